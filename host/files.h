@@ -1,0 +1,132 @@
+// Host file services: the only place that talks to the operating system's files.
+// Object modules, libraries and images are raw bytes; list and argument files are read in
+// text mode (see text_reader). Every read is buffered so that readers may take a byte at a
+// time without a system call per byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Buffered, seekable reader of a binary file.
+class in_file {
+  public:
+    in_file() = default;
+    ~in_file() { close(); }
+    in_file(const in_file&) = delete;
+    in_file& operator=(const in_file&) = delete;
+    in_file(in_file&& other) noexcept;
+    in_file& operator=(in_file&& other) noexcept;
+
+    bool open(const std::string& path); // false when the file cannot be opened (errno kept)
+    bool is_open() const { return fd_ >= 0; }
+    void close();
+
+    // Next byte 0..255, or -1 at the end of the file or on a read error.
+    int get() {
+        if (pos_ < len_) return buf_[pos_++];
+        return refill() ? buf_[pos_++] : -1;
+    }
+    size_t read(void* dst, size_t n); // bytes actually read (short only at end or error)
+    bool seek(uint64_t pos);
+    uint64_t tell() const { return base_ + pos_; }
+    std::optional<uint64_t> size() const;
+
+  private:
+    bool refill();
+    int fd_ = -1;
+    std::vector<unsigned char> buf_;
+    size_t pos_ = 0, len_ = 0;
+    uint64_t base_ = 0; // file position of buf_[0]
+};
+
+// Buffered writer of a binary file created (truncated) by `create`. Any failed write is
+// remembered; `close` reports whether every byte reached the file.
+class out_file {
+  public:
+    out_file() = default;
+    ~out_file() { close(); }
+    out_file(const out_file&) = delete;
+    out_file& operator=(const out_file&) = delete;
+
+    bool create(const std::string& path);
+    bool is_open() const { return fd_ >= 0; }
+    bool write(const void* src, size_t n);
+    bool put(unsigned char byte) { return write(&byte, 1); }
+    bool seek(uint64_t pos); // flushes first
+    uint64_t tell() const { return pos_ + buf_.size(); }
+    bool flush();
+    bool close(); // flushes and closes; false if anything failed since create
+    bool failed() const { return failed_; }
+
+  private:
+    int fd_ = -1;
+    std::vector<unsigned char> buf_;
+    uint64_t pos_ = 0; // file position where buf_ starts
+    bool failed_ = false;
+};
+
+// Unbuffered file open for reading and writing at explicit positions (the linker's image
+// page cache does its own buffering).
+class rw_file {
+  public:
+    rw_file() = default;
+    ~rw_file() { close(); }
+    rw_file(const rw_file&) = delete;
+    rw_file& operator=(const rw_file&) = delete;
+
+    bool create(const std::string& path); // create or truncate, read and write
+    bool is_open() const { return fd_ >= 0; }
+    size_t read_at(uint64_t pos, void* dst, size_t n); // bytes read; short at end of file
+    bool write_at(uint64_t pos, const void* src, size_t n);
+    bool close();
+    bool failed() const { return failed_; }
+
+  private:
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// Reads a text file the way list and argument files are read: carriage returns and NUL
+// bytes are dropped and a Ctrl-Z byte (0x1A) ends the file.
+class text_reader {
+  public:
+    bool open(const std::string& path) { return file_.open(path); }
+    bool is_open() const { return file_.is_open(); }
+    void close() { file_.close(); }
+    int get(); // next character, or -1 at the end
+  private:
+    in_file file_;
+    bool ended_ = false;
+};
+
+bool remove_file(const std::string& path);
+bool rename_file(const std::string& from, const std::string& to);
+bool file_exists(const std::string& path);
+bool is_regular_file(const std::string& path); // true only for a plain file (not following a link)
+bool same_file(const std::string& a, const std::string& b); // both exist and are one file
+std::optional<std::string> get_env(const char* name);
+
+int last_error();                    // the system's error number of the last failed call
+std::string error_text(int error);   // its text
+std::string error_text();            // text of last_error()
+
+// Names in the directory of `pattern` that match its last component, where * matches any
+// run of characters and ? one character. Names are returned as stored, in sorted order.
+std::vector<std::string> expand_pattern(const std::string& pattern);
+bool has_wildcards(const std::string& name);
+
+// Fault injection for tests: make the n-th (from 1) file operation of a kind fail.
+// Counting restarts with every arm(); disarm() turns it off.
+namespace faults {
+enum class op { write, close, rename, create };
+void arm(op kind, int nth);
+void disarm();
+bool should_fail(op kind); // called by the file layer before each operation
+} // namespace faults
+
+} // namespace host

@@ -1,0 +1,473 @@
+#include "objfmt/obj_reader.h"
+
+#include <climits>
+#include <cstring>
+
+namespace objfmt {
+
+namespace {
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
+void put16(unsigned char* p, uint16_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+void put32(unsigned char* p, uint32_t v) {
+    put16(p, static_cast<uint16_t>(v));
+    put16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+} // namespace
+
+// ---- primitives ----
+
+bool get_u8(stream& in, uint8_t& v) {
+    int c = in.get();
+    if (c < 0) return false;
+    v = static_cast<uint8_t>(c);
+    return true;
+}
+
+bool get_u16_le(stream& in, uint16_t& v) {
+    unsigned char b[2];
+    if (in.read(b, 2) != 2) return false;
+    v = le16(b);
+    return true;
+}
+
+bool get_u16_be(stream& in, uint16_t& v) {
+    unsigned char b[2];
+    if (in.read(b, 2) != 2) return false;
+    v = static_cast<uint16_t>((b[0] << 8) | b[1]);
+    return true;
+}
+
+bool get_u32_le(stream& in, uint32_t& v) {
+    unsigned char b[4];
+    if (in.read(b, 4) != 4) return false;
+    v = le32(b);
+    return true;
+}
+
+bool get_number12(stream& in, uint8_t item_byte, uint16_t& v) {
+    uint8_t b;
+    if (!get_u8(in, b)) return false;
+    v = static_cast<uint16_t>(16 * b + (item_byte & 0x0F));
+    return true;
+}
+
+bool read_name(stream& in, std::string& name, name_rules rules, bool* cut) {
+    name.clear();
+    if (cut) *cut = false;
+    for (;;) {
+        int c = in.get();
+        if (c < 0) return false;
+        if (c == 0) return true;
+        if (c >= 0x80 && rules.end == name_end::NUL_OR_HIGH_BIT) return true;
+        if (name.size() < rules.limit)
+            name.push_back(static_cast<char>(c));
+        else if (cut)
+            *cut = true;
+    }
+}
+
+// ---- header ----
+
+std::string module_name_text(const module_header& h) {
+    return std::string(h.module_name, strnlen(h.module_name, sizeof h.module_name));
+}
+
+bool magic_accepted(uint16_t magic, unsigned accepted) {
+    switch (magic) {
+    case MAGIC_SMALL_CODE: return accepted & ACCEPT_SMALL;
+    case MAGIC_LARGE_CODE: return accepted & ACCEPT_LARGE;
+    case MAGIC_THIRD_KIND: return accepted & ACCEPT_THIRD;
+    default: return false;
+    }
+}
+
+void decode_module_header(const unsigned char b[MODULE_HEADER_SIZE], module_header& h) {
+    h.magic = le16(b);
+    std::memcpy(h.module_name, b + 2, 8);
+    h.code_size = le32(b + 10);
+    h.data_size = le32(b + 14);
+    h.bss_size = le32(b + 18);
+    h.named_count = le16(b + 22);
+    h.local_count = le16(b + 24);
+    h.items_pos = le16(b + 26);
+    h.named_pos = le16(b + 28);
+    h.locals_pos = le16(b + 30);
+    h.module_len = le16(b + 32);
+    h.header_flags = le16(b + 34);
+}
+
+void encode_module_header(const module_header& h, unsigned char b[MODULE_HEADER_SIZE]) {
+    put16(b, h.magic);
+    std::memcpy(b + 2, h.module_name, 8);
+    put32(b + 10, h.code_size);
+    put32(b + 14, h.data_size);
+    put32(b + 18, h.bss_size);
+    put16(b + 22, h.named_count);
+    put16(b + 24, h.local_count);
+    put16(b + 26, h.items_pos);
+    put16(b + 28, h.named_pos);
+    put16(b + 30, h.locals_pos);
+    put16(b + 32, h.module_len);
+    put16(b + 34, h.header_flags);
+}
+
+condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted,
+                             module_header& h) {
+    h = module_header{};
+    unsigned char b[MODULE_HEADER_SIZE];
+    if (!in.seek(module_pos)) return condition::NOT_OBJECT;
+    if (in.read(b, sizeof b) != sizeof b) return condition::NOT_OBJECT;
+    decode_module_header(b, h);
+    return magic_accepted(h.magic, accepted) ? condition::OK : condition::NOT_OBJECT;
+}
+
+// ---- symbol records ----
+
+condition read_symbol_record(stream& in, bool named, symbol_record& rec, name_rules rules) {
+    rec = symbol_record{};
+    if (!get_u8(in, rec.kind) || !get_u8(in, rec.symbol_flags) ||
+        !get_u16_le(in, rec.value_low))
+        return condition::END_OF_FILE;
+    if ((rec.symbol_flags & SF_VALUE_HIGH) && !get_u16_le(in, rec.value_high))
+        return condition::END_OF_FILE;
+    if ((rec.symbol_flags & SF_CODE_COUNT) && !get_u16_le(in, rec.code_reloc_count))
+        return condition::END_OF_FILE;
+    if ((rec.symbol_flags & SF_DATA_COUNT) && !get_u16_le(in, rec.data_reloc_count))
+        return condition::END_OF_FILE;
+    if (named && !read_name(in, rec.name, rules, &rec.name_cut)) return condition::END_OF_FILE;
+    return condition::OK;
+}
+
+condition load_symbol_tables(stream& in, uint64_t module_pos, const module_header& h,
+                             symbol_tables& tables, name_rules rules) {
+    tables.named.clear();
+    tables.locals.clear();
+    if (!in.seek(part_pos(module_pos, h.named_pos))) return condition::END_OF_FILE;
+    tables.named.reserve(h.named_count);
+    for (unsigned i = 0; i < h.named_count; ++i) {
+        symbol_record rec;
+        condition c = read_symbol_record(in, true, rec, rules);
+        if (c != condition::OK) return c;
+        tables.named.push_back(std::move(rec));
+    }
+    if (!in.seek(part_pos(module_pos, h.locals_pos))) return condition::END_OF_FILE;
+    tables.locals.reserve(h.local_count);
+    for (unsigned i = 0; i < h.local_count; ++i) {
+        symbol_record rec;
+        condition c = read_symbol_record(in, false, rec, rules);
+        if (c != condition::OK) return c;
+        tables.locals.push_back(rec);
+    }
+    return condition::OK;
+}
+
+// ---- loader items ----
+
+condition read_item(stream& in, loader_item& item) {
+    item = loader_item{};
+    item.item_pos = in.tell();
+    if (!get_u8(in, item.code)) return condition::END_OF_FILE;
+    item.item_class = item.code >> 4;
+    item.nibble = item.code & 0x0F;
+    const uint8_t n = item.nibble;
+    switch (item.item_class) {
+    case CLASS_SPECIAL: return condition::OK; // THEEND, debug items, unassigned
+    case CLASS_ABSDATA:
+        item.data_len = static_cast<uint8_t>(n + 1);
+        if (in.read(item.data, item.data_len) != item.data_len) return condition::END_OF_FILE;
+        return condition::OK;
+    case CLASS_EXPR: item.operands_follow = static_cast<uint8_t>(operand_count(n)); return condition::OK;
+    case CLASS_SMLINT: item.value = n; return condition::OK;
+    case CLASS_SMLNEG: item.value = -(n + 1); return condition::OK;
+    case CLASS_MEDINT:
+    case CLASS_LCLSYM:
+    case CLASS_GBLSYM:
+    case CLASS_SPACE:
+    case CLASS_USECOMN:
+    case CLASS_CODEREF:
+    case CLASS_DATAREF:
+    case CLASS_BSSREF:
+        if (!get_number12(in, item.code, item.number)) return condition::END_OF_FILE;
+        if (item.item_class == CLASS_MEDINT) item.value = item.number - 2048;
+        return condition::OK;
+    case CLASS_SEGREL:
+        if (!get_u8(in, item.segrel_byte)) return condition::END_OF_FILE;
+        item.operands_follow = 1;
+        return condition::OK;
+    case CLASS_UNASSIGNED: return condition::OK;
+    default: break;
+    }
+    switch (item.code) {
+    case LRGINT: {
+        uint16_t w;
+        if (!get_u16_le(in, w)) return condition::END_OF_FILE;
+        item.value = static_cast<int16_t>(w);
+        return condition::OK;
+    }
+    case LRGCODE:
+    case LRGDATA:
+    case LRGBSS: {
+        uint16_t w;
+        if (!get_u16_le(in, w)) return condition::END_OF_FILE;
+        item.value = w;
+        return condition::OK;
+    }
+    case HUGINT: {
+        uint32_t v;
+        if (!get_u32_le(in, v)) return condition::END_OF_FILE;
+        item.value = static_cast<int32_t>(v);
+        return condition::OK;
+    }
+    case BEXPR:
+    case BREL:
+    case STARTAD:
+    case WREL:
+    case LEXPR: item.operands_follow = 1; return condition::OK;
+    default: return condition::OK;
+    }
+}
+
+const char* item_name(uint8_t code) {
+    static const char* const class_names[16] = {
+        "THEEND", "ABSDATA", "EXPR",    "SMLINT",  "SMLNEG",  "MEDINT", "LCLSYM", "GBLSYM",
+        "SPACE",  "USECOMN", "CODEREF", "DATAREF", "BSSREF",  "SEGREL", "?",      "?"};
+    static const char* const single_names[16] = {
+        "DATASEG", "BEXPR",  "BREL", "LRGINT", "USECODE", "USEDATA", "STARTAD", "LRGCODE",
+        "LRGDATA", "INTJSR", "WREL", "LRGBSS", "HUGINT",  "LEXPR",   "CODESEG", "NLINE"};
+    if ((code >> 4) == CLASS_SINGLE) return single_names[code & 0x0F];
+    if (code != THEEND && (code >> 4) == CLASS_SPECIAL) return "?";
+    return class_names[code >> 4];
+}
+
+// ---- operand expressions ----
+
+namespace {
+
+// Reads the bytes of one node; tells how many child expressions follow it.
+condition read_node(stream& in, expr_node& node, expression_mode mode, int& children) {
+    children = 0;
+    uint8_t c;
+    if (!get_u8(in, c)) return condition::END_OF_FILE;
+    node.code = c;
+    const uint8_t n = c & 0x0F;
+    switch (c >> 4) {
+    case CLASS_EXPR:
+        node.kind = node_kind::OPERATOR;
+        node.op = n;
+        children = operand_count(n);
+        break;
+    case CLASS_SMLINT: node.value = n; break;
+    case CLASS_SMLNEG: node.value = -(n + 1); break;
+    case CLASS_MEDINT:
+    case CLASS_LCLSYM:
+    case CLASS_GBLSYM:
+    case CLASS_CODEREF:
+    case CLASS_DATAREF:
+    case CLASS_BSSREF:
+        if (!get_number12(in, c, node.number)) return condition::END_OF_FILE;
+        if ((c >> 4) == CLASS_MEDINT) node.value = node.number - 2048;
+        break;
+    default:
+        if (c == LRGINT || c == LRGCODE || c == LRGDATA || c == LRGBSS) {
+            uint16_t w;
+            if (!get_u16_le(in, w)) return condition::END_OF_FILE;
+            node.value = c == LRGINT ? static_cast<int16_t>(w) : static_cast<int32_t>(w);
+            node.number = w;
+        } else if (c == HUGINT) {
+            uint32_t v;
+            if (!get_u32_le(in, v)) return condition::END_OF_FILE;
+            node.value = static_cast<int32_t>(v);
+        } else if (c == LEXPR) {
+            node.kind = node_kind::LONG_CONTEXT;
+            children = 1;
+        } else {
+            node.kind = node_kind::BAD;
+            if (mode == expression_mode::DUMP && (c >> 4) == CLASS_SINGLE && c != DATASEG &&
+                c != CODESEG) {
+                if (!get_u16_be(in, node.word)) return condition::END_OF_FILE;
+                node.has_word = true;
+            }
+        }
+        break;
+    }
+    node.pos = in.tell();
+    return condition::OK;
+}
+
+} // namespace
+
+condition read_expression(stream& in, expression& expr, expression_mode mode) {
+    expr.nodes.clear();
+    expr.first_bad = SIZE_MAX;
+    // Prefix form read without recursion: `pending` holds, for each open operator, how many
+    // of its operands are still to come, so nesting depth is limited only by the file.
+    std::vector<int> pending;
+    do {
+        expr_node node;
+        node.depth = static_cast<uint32_t>(pending.size());
+        int children = 0;
+        condition c = read_node(in, node, mode, children);
+        if (c != condition::OK) return c;
+        if (node.kind == node_kind::BAD && expr.first_bad == SIZE_MAX)
+            expr.first_bad = expr.nodes.size();
+        expr.nodes.push_back(node);
+        if (children > 0) {
+            pending.push_back(children);
+            continue;
+        }
+        while (!pending.empty() && --pending.back() == 0) pending.pop_back();
+    } while (!pending.empty());
+    return expr.first_bad == SIZE_MAX ? condition::OK : condition::BAD_OPERAND;
+}
+
+const char* operator_name(uint8_t op) {
+    static const char* const names[16] = {"",    "ADD", "SUB", "MUL", "DIV", "MOD",
+                                          "AND", "OR",  "XOR", "RSH", "LSH", "NOT",
+                                          "NEG", "HIGH", "LOW", "SEG"};
+    return names[op & 0x0F];
+}
+
+bool apply_operator(uint8_t op, int32_t a, int32_t b, int32_t& result) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    const unsigned count = ub & 0xFFFF;
+    switch (op) {
+    case 1: result = static_cast<int32_t>(ua + ub); return true;
+    case 2: result = static_cast<int32_t>(ua - ub); return true;
+    case 3: result = static_cast<int32_t>(ua * ub); return true;
+    case 4:
+        if (b == 0) result = 0;
+        else if (a == INT32_MIN && b == -1) result = INT32_MIN;
+        else result = a / b;
+        return true;
+    case 5:
+        if (b == 0) result = a;
+        else if (b == -1) result = 0;
+        else result = a % b;
+        return true;
+    case 6: result = a & b; return true;
+    case 7: result = a | b; return true;
+    case 8: result = a ^ b; return true;
+    case 9:
+        if (count >= 32) result = a < 0 ? -1 : 0;
+        else result = static_cast<int32_t>(a < 0 ? ~(~ua >> count) : ua >> count);
+        return true;
+    case 10: result = count >= 32 ? 0 : static_cast<int32_t>(ua << count); return true;
+    case 11: result = ~a; return true;
+    case 12: result = static_cast<int32_t>(0u - ua); return true;
+    case 15: {
+        uint16_t r = 0;
+        for (int i = 0; i < 16; ++i)
+            if (ua & (1u << i)) r |= static_cast<uint16_t>(1u << (15 - i));
+        result = static_cast<int16_t>(r);
+        return true;
+    }
+    default: return false; // 0 (no operator), HIGH, LOW
+    }
+}
+
+// ---- debug items ----
+
+condition read_type(stream& in, type_string& type, size_t limit) {
+    type = type_string{};
+    for (;;) {
+        uint8_t c;
+        if (!get_u8(in, c)) return condition::END_OF_FILE;
+        if (type.bytes.size() < limit)
+            type.bytes.push_back(static_cast<char>(c));
+        else
+            type.cut = true;
+        if (c != 0 && std::strchr(TYPE_BASE_LETTERS, c)) {
+            if (c == ':') {
+                if (!get_u16_be(in, type.tag)) return condition::END_OF_FILE;
+                type.has_tag = true;
+            }
+            return condition::OK;
+        }
+    }
+}
+
+namespace {
+#define READ_OR_EOF(expr)                                                                      \
+    if (!(expr)) return condition::END_OF_FILE
+
+condition read_struct_def(stream& in, debug_item& item, debug_rules rules) {
+    READ_OR_EOF(get_u16_be(in, item.number));
+    READ_OR_EOF(get_u16_be(in, item.member_count));
+    READ_OR_EOF(get_u16_be(in, item.size));
+    for (unsigned i = 0; i < item.member_count; ++i) {
+        struct_member m;
+        READ_OR_EOF(get_u8(in, m.member_kind));
+        READ_OR_EOF(read_name(in, m.name, rules.names, &m.name_cut));
+        READ_OR_EOF(get_u16_be(in, m.offset));
+        if (m.member_kind == 2) {
+            READ_OR_EOF(get_u8(in, m.bit_pos));
+            READ_OR_EOF(get_u8(in, m.bit_width));
+        }
+        condition c = read_type(in, m.type, rules.type_limit);
+        item.members.push_back(std::move(m));
+        if (c != condition::OK) return c;
+    }
+    return condition::OK;
+}
+} // namespace
+
+condition read_debug_item(stream& in, uint8_t code, debug_item& item, debug_rules rules) {
+    item = debug_item{};
+    item.code = code;
+    uint16_t w;
+    switch (code) {
+    case DBG_BLOCK:
+    case DBG_SOURCE_LINE: READ_OR_EOF(get_u16_be(in, item.number)); return condition::OK;
+    case DBG_AUTO:
+    case DBG_ARG:
+        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
+        READ_OR_EOF(get_u16_be(in, w));
+        item.frame_offset = static_cast<int16_t>(w);
+        return read_type(in, item.type, rules.type_limit);
+    case DBG_REG:
+    case DBG_ARG_REG:
+        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
+        READ_OR_EOF(get_u8(in, item.reg));
+        return read_type(in, item.type, rules.type_limit);
+    case DBG_STATIC:
+    case DBG_FILE_STATIC:
+        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
+        READ_OR_EOF(get_u16_be(in, item.number));
+        return read_type(in, item.type, rules.type_limit);
+    case DBG_GLOBAL:
+        READ_OR_EOF(get_u16_be(in, item.number));
+        return read_type(in, item.type, rules.type_limit);
+    case DBG_TYPEDEF:
+        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
+        return read_type(in, item.type, rules.type_limit);
+    case DBG_STRUCT_TAG:
+        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
+        return condition::OK;
+    case DBG_STRUCT_DEF: return read_struct_def(in, item, rules);
+    case DBG_SOURCE_FILE:
+        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
+        READ_OR_EOF(get_u16_be(in, item.date_high));
+        READ_OR_EOF(get_u16_be(in, item.date_low));
+        return condition::OK;
+    default: return condition::OK;
+    }
+}
+#undef READ_OR_EOF
+
+const char* register_name(unsigned reg) {
+    static const char* const names[16] = {"d2", "d3", "d4",  "d5",  "d6",  "d7",  "a2",  "a3",
+                                          "a4", "a6", "fp2", "fp3", "fp4", "fp5", "fp6", "fp7"};
+    return reg < 16 ? names[reg] : nullptr;
+}
+
+const char* kind_code(uint8_t kind) {
+    static const char* const codes[16] = {"??", "ab", "pg", "dt", "oc", "rf", "ov", "un",
+                                          "wk", "bs", "gr", "ps", "ss", "ms", "cm", "cl"};
+    return codes[kind & 0x0F];
+}
+
+} // namespace objfmt
