@@ -1,0 +1,123 @@
+#include "order/topo.h"
+
+#include <new>
+#include <optional>
+#include <ostream>
+
+#include "host/print.h"
+#include "order/order_output.h"
+#include "order/ordering.h"
+#include "order/read_modules.h"
+
+namespace order {
+
+namespace {
+
+constexpr const char* USAGE = "usage: topo [-v] [infile [outfile]]";
+constexpr const char* BANNER = "topo 3.6a 1-30-88\n";
+
+// Where the list of file names comes from when no infile is named.
+constexpr const char* STANDARD_INPUT = "/dev/stdin";
+
+struct topo_run {
+    explicit topo_run(host::console& c) : con(c) {}
+
+    host::console& con;
+    bool verbose = false;
+    std::optional<std::string> infile, outfile;
+    topo_input input;
+
+    void progress(const char* text) {
+        if (verbose) con.err << text;
+    }
+
+    void read_list() {
+        host::text_reader list;
+        std::string list_name = infile.value_or(STANDARD_INPUT);
+        if (!list.open(list_name)) throw read_failure{"Error opening ", list_name};
+        progress("reading...\n");
+        module_reader reader(input);
+        for_each_word(list, [&](const std::string& file_name) {
+            if (verbose) host::print(con.err, "\t%s\n", file_name.c_str());
+            reader.read_file(file_name);
+        });
+        list.close();
+        reader.finish();
+    }
+
+    // Cycle reports go to the error output, so the order itself names every file once and
+    // stays a valid librarian list file.
+    void replay(const order_result& result, order_output& out) {
+        for (const order_event& e : result.events) {
+            switch (e.kind) {
+            case event_kind::WRITE: out.write_line(input.items[e.item]); break;
+            case event_kind::CYCLE_FOUND:
+                con.err << "cycle found...";
+                con.err.flush();
+                break;
+            case event_kind::CYCLE_MEMBER:
+                host::print(con.err, "%s\n", input.items[e.item].c_str());
+                break;
+            case event_kind::FORCING:
+                host::print(con.err, "forcing \"%s\" out\n", input.items[e.item].c_str());
+                break;
+            }
+        }
+    }
+
+    int fail(const std::string& message, const std::string& file = "") {
+        host::print(con.err, "%s%s\n", message.c_str(), file.c_str());
+        return 1;
+    }
+
+    int order_modules() {
+        try {
+            read_list();
+        } catch (const read_failure& f) {
+            return fail(f.message, f.file);
+        }
+
+        progress("sorting...\n");
+        sort_by_name(input.definitions);
+        sort_by_name(input.references);
+
+        progress("joining...\n");
+        referrer_graph graph = join(input.definitions, input.references, input.items.size());
+
+        // The outfile is created only now, so it may name the input list itself.
+        order_output out(con.out);
+        if (outfile && !out.create(*outfile)) return fail("Error creating ", *outfile);
+        progress("dumping...\n");
+        order_result result = write_order(graph);
+        replay(result, out);
+        if (!result.failure.empty()) return fail(result.failure);
+        if (!out.finish()) return fail("Error writing ", *outfile);
+        return 0;
+    }
+};
+
+} // namespace
+
+int run(const std::vector<std::string>& args, host::console& con) {
+    if (args.size() > 3) {
+        host::print(con.err, "%s\n", USAGE);
+        return 1;
+    }
+    con.err << BANNER;
+
+    topo_run r(con);
+    size_t at = 0;
+    if (!args.empty() && (args[0] == "-v" || args[0] == "-V")) {
+        r.verbose = true;
+        at = 1;
+    }
+    if (args.size() > at) r.infile = args[at];
+    if (args.size() > at + 1) r.outfile = args[at + 1];
+    try {
+        return r.order_modules();
+    } catch (const std::bad_alloc&) {
+        return r.fail("Error - out of space.");
+    }
+}
+
+} // namespace order
