@@ -1,0 +1,75 @@
+#include "dump/item_dump.h"
+
+#include <ostream>
+
+#include "dump/dump_context.h"
+#include "host/print.h"
+
+namespace dump {
+
+namespace {
+
+constexpr int FAILED = 4;
+
+// Reads the named records and, directly after them, the local records. The names must fit
+// the buffer that the header's table positions leave for them; a header that leaves less
+// than nothing cannot be served.
+bool load_tables(dump_context& ctx, const objfmt::module_header& h) {
+    int64_t name_bytes = (int64_t(h.locals_pos) - h.named_pos) * 4 - 4 * int64_t(h.named_count);
+    if (name_bytes < 0) return false;
+    objfmt::name_rules rules{NAME_LIMIT, objfmt::name_end::NUL_OR_HIGH_BIT};
+    ctx.in.seek(objfmt::part_pos(0, h.named_pos));
+    for (unsigned i = 0; i < h.named_count; ++i) {
+        objfmt::symbol_record rec;
+        if (objfmt::read_symbol_record(ctx.in, true, rec, rules) != objfmt::condition::OK)
+            return true; // a table cut by the end of the file: keep what was read
+        ctx.symbols.named.push_back(std::move(rec));
+    }
+    for (unsigned i = 0; i < h.local_count; ++i) {
+        objfmt::symbol_record rec;
+        if (objfmt::read_symbol_record(ctx.in, false, rec) != objfmt::condition::OK) return true;
+        ctx.symbols.locals.push_back(rec);
+    }
+    return true;
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& args, host::console& con) {
+    std::ostream& out = con.out;
+    out << BANNER << '\n';
+    if (args.size() != 1) {
+        out << "usage: itemdump file\n";
+        return FAILED;
+    }
+    objfmt::stream in;
+    if (!in.open(args[0])) {
+        host::print(out, "Cannot open input file: %s\n", args[0].c_str());
+        return FAILED;
+    }
+    objfmt::module_header h;
+    if (objfmt::read_module_header(in, 0, objfmt::ACCEPT_SMALL_LARGE, h) != objfmt::condition::OK) {
+        out << "Bad object file!";
+        return FAILED;
+    }
+    if (h.magic == objfmt::MAGIC_LARGE_CODE) out << "Large code model used.\n";
+
+    dump_context ctx{out, in};
+    if (!load_tables(ctx, h)) {
+        out << "Not enough memory!";
+        return FAILED;
+    }
+    in.seek(objfmt::part_pos(0, h.items_pos));
+    std::string line;
+    for (;;) {
+        line.clear();
+        item_result r = dump_item(ctx, line);
+        if (r == item_result::CUT) break;
+        out << line << '\n';
+        if (r == item_result::LAST) break;
+    }
+    out.flush();
+    return 0;
+}
+
+} // namespace dump

@@ -1,0 +1,3 @@
+#include "dump/item_dump.h"
+
+int main(int argc, char** argv) { return host::run_main(argc, argv, dump::run); }
