@@ -1,0 +1,87 @@
+#include "tools/mkobj/cli.h"
+
+#include <ostream>
+
+#include "host/files.h"
+#include "tools/mkobj/fixture.h"
+
+namespace mkobj {
+
+namespace {
+
+constexpr const char* USAGE = "usage: mkobj DESCRIPTION [-o OUTPUT]\n";
+
+// DESCRIPTION without its extension: "t/mod.txt" -> "t/mod".
+std::string default_output(const std::string& description) {
+    size_t slash = description.find_last_of('/');
+    size_t dot = description.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        return description;
+    return description.substr(0, dot);
+}
+
+bool read_text(const std::string& path, std::string& text) {
+    host::in_file in;
+    if (!in.open(path)) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = in.read(buf, sizeof buf)) > 0)
+        text.append(buf, n);
+    return true;
+}
+
+// Writes through a temporary file and a rename, so a failed run leaves an existing file as it was.
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temp = path + ".mkobj-tmp";
+    host::out_file out;
+    if (!out.create(temp)) return false;
+    out.write(bytes.data(), bytes.size());
+    if (out.close() && host::rename_file(temp, path)) return true;
+    host::remove_file(temp);
+    return false;
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& args, host::console& con) {
+    std::string description, output;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size()) {
+            output = args[++i];
+        } else if (description.empty() && !args[i].empty() && args[i][0] != '-') {
+            description = args[i];
+        } else {
+            con.err << USAGE;
+            return 1;
+        }
+    }
+    if (description.empty()) {
+        con.err << USAGE;
+        return 1;
+    }
+    if (output.empty()) output = default_output(description);
+    if (output == description || host::same_file(output, description)) {
+        con.err << "mkobj: " << output << ": the output would replace the description\n";
+        return 1;
+    }
+
+    std::string text;
+    if (!read_text(description, text)) {
+        con.err << "mkobj: " << description << ": " << host::error_text() << "\n";
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!fixture::build(text, bytes, error)) {
+        con.err << description << ": " << error << "\n";
+        return 1;
+    }
+    if (!write_bytes(output, bytes)) {
+        con.err << "mkobj: " << output << ": cannot write: " << host::error_text() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace mkobj

@@ -1,0 +1,13 @@
+// The mkobj program: mkobj DESCRIPTION [-o OUTPUT].
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/console.h"
+
+namespace mkobj {
+
+int run(const std::vector<std::string>& args, host::console& con);
+
+} // namespace mkobj

@@ -1,0 +1,52 @@
+// One object module described statement by statement: header fields, symbol records and the
+// item stream, laid out as header, item stream, named table, local table (or with the tables
+// first), each part on a multiple of 4 bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/mkobj/items.h"
+#include "tools/mkobj/tokens.h"
+
+namespace fixture {
+
+struct symbol_desc {
+    uint8_t kind = 0;
+    uint8_t flags = 0;
+    uint32_t value = 0;
+    uint16_t code_count = 0;
+    uint16_t data_count = 0;
+    std::string name; // named records only
+};
+
+// Header fields that `override` can set instead of their computed values.
+enum override_field { NAMED_COUNT, LOCAL_COUNT, ITEMS_POS, NAMED_POS, LOCALS_POS, MODULE_LEN };
+constexpr size_t OVERRIDE_FIELDS = 6;
+
+struct module_desc {
+    int line = 0; // of its `module` statement
+    std::string name;
+    uint16_t magic = 0x414A;
+    std::optional<uint32_t> code_size, data_size;
+    uint32_t bss_size = 0;
+    uint16_t header_flags = 0;
+    bool tables_first = false;
+    std::array<std::optional<uint16_t>, OVERRIDE_FIELDS> overrides;
+    std::vector<symbol_desc> named, locals;
+    item_stream items;
+};
+
+// Starts a module from its `module NAME` statement.
+module_desc begin_module(const statement& s);
+
+// Applies one statement to the module; false when the statement is not one of a module's.
+bool module_statement(const statement& s, module_desc& m);
+
+// The module's bytes; throws when a computed header field does not fit its 16 bits.
+std::vector<uint8_t> encode_module(const module_desc& m);
+
+} // namespace fixture
