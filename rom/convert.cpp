@@ -1,0 +1,181 @@
+// Splitting the program bytes into records and ROM files.
+//
+// Kept bytes are gathered into records of 16, except that the first record of the first ROM
+// holds only 16 - (base_address mod 16) bytes, so that every later record starts on a
+// multiple of 16. ROM sizes are multiples of 1024, so no record crosses a ROM boundary; when
+// a record ends exactly at the end of a ROM, that ROM's file is finished and the next begins,
+// with addresses counting from 0 again.
+#include <algorithm>
+#include <vector>
+
+#include "host/print.h"
+#include "rom/run_context.h"
+#include "rom/run_error.h"
+
+namespace rom {
+
+namespace {
+
+constexpr size_t BLOCK_SIZE = 64 * 1024; // even, so byte numbers keep their parity per block
+
+std::string rom_file_name(const run_context& ctx) {
+    char letter = ctx.format.all_bytes_letter;
+    if (ctx.opts.select == byte_select::odd) letter = 'o';
+    if (ctx.opts.select == byte_select::even) letter = 'e';
+    return ctx.base_name + host::format(".%c%02X", letter, ctx.rom_number & 0xFF);
+}
+
+run_error too_many_roms() {
+    return run_error{host::format("more than %u rom files needed, their names would repeat! "
+                                  "use larger roms (-p)",
+                                  MAX_ROM_FILES)};
+}
+
+uint64_t address_limit(const run_context& ctx) {
+    return uint64_t{1} << ctx.format.address_bits(ctx.opts.address_length);
+}
+
+// Which options let a record carry the address: a longer -a where the format has it, and for
+// data records smaller ROMs.
+std::string address_advice(const run_context& ctx, bool for_start) {
+    std::string advice;
+    int length = ctx.opts.address_length;
+    if (ctx.format.takes_address_length && length < 4) advice = length == 2 ? "-a3 or -a4" : "-a4";
+    if (!for_start) {
+        unsigned long kilobytes = static_cast<unsigned long>(address_limit(ctx) / 1024);
+        if (!advice.empty()) advice += ", or ";
+        advice += host::format("roms of at most %lu kilobytes (-p%lu)", kilobytes, kilobytes);
+    }
+    return "use " + advice;
+}
+
+// A record whose address does not fit its field would put its bytes over earlier ones.
+void check_record(const run_context& ctx, size_t count) {
+    if (ctx.rom_number >= MAX_ROM_FILES) throw too_many_roms();
+    if (ctx.rom_address + uint64_t{count} > address_limit(ctx)) {
+        throw run_error{host::format(
+            "rom address 0x%lX does not fit in a %d-bit record address! %s",
+            static_cast<unsigned long>(ctx.rom_address),
+            ctx.format.address_bits(ctx.opts.address_length), address_advice(ctx, false).c_str())};
+    }
+}
+
+void write_end_record(run_context& ctx) {
+    if (ctx.format.end_record_has_address && ctx.start_address >= address_limit(ctx)) {
+        throw run_error{host::format(
+            "start address 0x%lX does not fit in a %d-bit record address! %s",
+            static_cast<unsigned long>(ctx.start_address),
+            ctx.format.address_bits(ctx.opts.address_length), address_advice(ctx, true).c_str())};
+    }
+    char* out = ctx.output.record_space();
+    ctx.output.record_written(
+        ctx.format.write_end_record(out, ctx.opts.address_length, ctx.start_address));
+    ctx.start_address = 0;
+}
+
+void next_rom(run_context& ctx) {
+    write_end_record(ctx);
+    ctx.output.complete();
+    ++ctx.rom_number;
+    open_rom_file(ctx);
+    ctx.rom_address = 0;
+}
+
+void write_record(run_context& ctx, const uint8_t* bytes, size_t count) {
+    check_record(ctx, count);
+    char* out = ctx.output.record_space();
+    ctx.output.record_written(
+        ctx.format.write_data_record(out, ctx.opts.address_length, ctx.rom_address, bytes, count));
+    ctx.rom_address += static_cast<uint32_t>(count);
+    ctx.record_len = MAX_RECORD_BYTES;
+    if (ctx.rom_address == ctx.opts.rom_size) next_rom(ctx);
+}
+
+// Full records straight from the block; the rest gathers in record_buffer.
+void add_bytes(run_context& ctx, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        size_t room = ctx.record_len - ctx.buffered;
+        if (ctx.buffered == 0 && n >= room) {
+            write_record(ctx, p, room);
+        } else {
+            room = std::min(room, n);
+            std::copy(p, p + room, ctx.record_buffer + ctx.buffered);
+            ctx.buffered += room;
+            if (ctx.buffered == ctx.record_len) {
+                ctx.buffered = 0;
+                write_record(ctx, ctx.record_buffer, ctx.record_len);
+            }
+        }
+        p += room;
+        n -= room;
+    }
+}
+
+// Moves the kept bytes of a block to its front; `number` is the program byte number of p[0].
+size_t select_bytes(uint8_t* p, size_t n, uint64_t number, byte_select select) {
+    if (select == byte_select::all) return n;
+    uint64_t wanted_parity = select == byte_select::odd ? 1 : 0;
+    size_t kept = 0;
+    for (size_t i = (number & 1) == wanted_parity ? 0 : 1; i < n; i += 2)
+        p[kept++] = p[i];
+    return kept;
+}
+
+uint64_t kept_count(uint64_t bytes, byte_select select) {
+    switch (select) {
+    case byte_select::odd: return bytes / 2;
+    case byte_select::even: return (bytes + 1) / 2;
+    default: return bytes;
+    }
+}
+
+} // namespace
+
+void open_rom_file(run_context& ctx) {
+    ctx.output.create(rom_file_name(ctx));
+    if (ctx.format.write_header_record) {
+        char* out = ctx.output.record_space();
+        ctx.output.record_written(ctx.format.write_header_record(out, ctx.opts.address_length));
+    }
+}
+
+void check_rom_count(run_context& ctx, host::in_file& in) {
+    // The bytes the input really holds; a pipe reports no size and is checked as it streams.
+    uint64_t present = 0;
+    if (auto size = in.size(); size && *size > ctx.header.header_length())
+        present = *size - ctx.header.header_length();
+    uint64_t kept = kept_count(std::min(present, ctx.header.program_size()), ctx.opts.select);
+    if (kept == 0) return;
+    uint64_t last_byte = uint64_t{ctx.opts.base_address} + kept - 1;
+    if (last_byte / ctx.opts.rom_size >= MAX_ROM_FILES) throw too_many_roms();
+}
+
+void convert(run_context& ctx, host::in_file& in) {
+    ctx.record_len = MAX_RECORD_BYTES - ctx.opts.base_address % MAX_RECORD_BYTES;
+    ctx.buffered = 0;
+    if (!in.seek(ctx.header.header_length())) return;
+    std::vector<uint8_t> block(BLOCK_SIZE);
+    uint64_t number = 0; // program byte number of block[0]
+    uint64_t remaining = ctx.header.program_size();
+    while (remaining > 0) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, block.size()));
+        size_t got = in.read(block.data(), want);
+        add_bytes(ctx, block.data(), select_bytes(block.data(), got, number, ctx.opts.select));
+        if (got < want) break; // the image ends early: what it holds goes out
+        number += got;
+        remaining -= got;
+    }
+    if (ctx.buffered > 0) write_record(ctx, ctx.record_buffer, ctx.buffered);
+}
+
+void finish(run_context& ctx) {
+    // A file opened at a ROM boundary that no data followed is not kept.
+    if (ctx.rom_address == 0) {
+        ctx.output.discard();
+        return;
+    }
+    write_end_record(ctx);
+    ctx.output.complete();
+}
+
+} // namespace rom

@@ -1,0 +1,61 @@
+#include "rom/generator.h"
+
+#include <ostream>
+
+#include "host/print.h"
+#include "rom/command_line.h"
+#include "rom/run_context.h"
+#include "rom/run_error.h"
+
+namespace rom {
+
+namespace {
+
+std::string base_name_of(const std::string& input_name) {
+    return input_name.substr(0, input_name.find('.'));
+}
+
+void generate(run_context& ctx, const std::vector<std::string>& args) {
+    ctx.opts = parse_command_line(args, ctx.format.takes_address_length);
+    if (ctx.opts.base_address >= ctx.opts.rom_size) {
+        throw run_error{host::format("base address exceeds individual rom size of %ld bytes!",
+                                     static_cast<long>(ctx.opts.rom_size))};
+    }
+    host::in_file in;
+    if (!ctx.opts.input_name || !in.open(*ctx.opts.input_name))
+        throw run_error{"can't open input file!"};
+    ctx.base_name = base_name_of(*ctx.opts.input_name);
+
+    ctx.rom_address = ctx.opts.base_address;
+    open_rom_file(ctx);
+    ctx.header = read_image_header(in);
+    ctx.start_address = ctx.header.image_code_base;
+    check_rom_count(ctx, in);
+
+    convert(ctx, in);
+    finish(ctx);
+}
+
+} // namespace
+
+int run_generator(const record_format& format, const std::vector<std::string>& args,
+                  host::console& con) {
+    con.out << format.banner << '\n';
+    if (args.empty()) {
+        for (const char* line : format.usage)
+            con.out << line << '\n';
+        return 0;
+    }
+    run_context ctx(format);
+    try {
+        generate(ctx, args);
+        return 0;
+    } catch (const run_error& e) {
+        // The file being written is dropped; files finished for earlier ROMs stay.
+        ctx.output.discard();
+        con.out << e.message << '\n';
+        return 1;
+    }
+}
+
+} // namespace rom

@@ -1,0 +1,35 @@
+#include "rom/intel_hex.h"
+
+#include <cstring>
+
+#include "rom/hex_text.h"
+
+namespace rom {
+
+char* write_intel_data_record(char* out, int, uint32_t address, const uint8_t* bytes,
+                              size_t count) {
+    unsigned high = address >> 8 & 0xFF, low = address & 0xFF;
+    unsigned sum = static_cast<unsigned>(count) + high + low; // type 00 adds nothing
+    *out++ = ':';
+    out = put_hex_byte(out, static_cast<unsigned>(count));
+    out = put_hex_byte(out, high);
+    out = put_hex_byte(out, low);
+    out = put_hex_byte(out, 0x00);
+    for (size_t i = 0; i < count; ++i) {
+        sum += bytes[i];
+        out = put_hex_byte(out, bytes[i]);
+    }
+    return put_line_end(put_hex_byte(out, 0u - sum));
+}
+
+char* write_intel_end_record(char* out, int, uint32_t) {
+    constexpr char END_RECORD[] = ":00000001FF\r\n";
+    std::memcpy(out, END_RECORD, sizeof END_RECORD - 1);
+    return out + sizeof END_RECORD - 1;
+}
+
+int intel_address_bits(int) {
+    return 16;
+}
+
+} // namespace rom

@@ -1,0 +1,45 @@
+#include "rom/rom_file.h"
+
+#include "rom/run_error.h"
+
+namespace rom {
+
+namespace {
+// Large enough that every full buffer goes to the file in one system call, past the file
+// layer's own buffer.
+constexpr size_t BUFFER_SIZE = 256 * 1024;
+const char* const WRITE_FAILED = "can't write output file!";
+} // namespace
+
+rom_file::rom_file() : buffer_(BUFFER_SIZE) {}
+
+void rom_file::create(const std::string& name) {
+    discard();
+    name_ = name;
+    temp_name_ = name + ".$$$";
+    used_ = 0;
+    if (!file_.create(temp_name_)) throw run_error{"can't open output file!"};
+}
+
+void rom_file::write_buffer() {
+    bool ok = file_.write(buffer_.data(), used_);
+    used_ = 0;
+    if (!ok) throw run_error{WRITE_FAILED};
+}
+
+void rom_file::complete() {
+    write_buffer();
+    if (!file_.close() || !host::rename_file(temp_name_, name_)) {
+        host::remove_file(temp_name_);
+        throw run_error{WRITE_FAILED};
+    }
+}
+
+void rom_file::discard() {
+    if (!file_.is_open()) return;
+    file_.close();
+    host::remove_file(temp_name_);
+    used_ = 0;
+}
+
+} // namespace rom

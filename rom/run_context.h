@@ -1,0 +1,44 @@
+// Everything one generator run knows, so that every run starts clean.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "rom/image_header.h"
+#include "rom/record_format.h"
+#include "rom/rom_file.h"
+#include "rom/settings.h"
+
+namespace rom {
+
+// ROM files are numbered by two hexadecimal digits in their names.
+constexpr unsigned MAX_ROM_FILES = 256;
+
+struct run_context {
+    explicit run_context(const record_format& f) : format(f) {}
+
+    const record_format& format;
+    settings opts;
+    image_header header;
+    std::string base_name; // the input name up to its first '.'
+
+    uint32_t rom_address = 0;   // where the next record starts, within the current ROM
+    unsigned rom_number = 0;    // number of the current output file
+    uint32_t start_address = 0; // goes into the first end record only, then 0
+    rom_file output;
+
+    uint8_t record_buffer[MAX_RECORD_BYTES] = {};
+    size_t buffered = 0;   // bytes gathered in record_buffer
+    size_t record_len = 0; // bytes that make the next record full
+};
+
+// Opens output file `rom_number` and writes its header record.
+void open_rom_file(run_context& ctx);
+// Refuses, before any file is finished, a run whose ROMs would outnumber the file names.
+void check_rom_count(run_context& ctx, host::in_file& in);
+// Streams the program bytes of the image into records and ROM files.
+void convert(run_context& ctx, host::in_file& in);
+// The end of a successful run: end record, and the last file kept only if it holds data.
+void finish(run_context& ctx);
+
+} // namespace rom

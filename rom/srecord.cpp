@@ -1,0 +1,64 @@
+#include "rom/srecord.h"
+
+#include "rom/hex_text.h"
+
+namespace rom {
+
+namespace {
+
+// Data record type at address_length - 2, end record type at address_length + 1.
+constexpr char TYPE_DIGITS[] = "123987";
+constexpr uint8_t HEADER_BYTES[] = {'H', 'D', 'R'};
+
+// Starts a record: "S", type, count and address. The checksum sum counts all four address
+// bytes, which equals the standard sum whenever the address fits its field.
+char* put_record_start(char* out, char type, unsigned count, int address_length, uint32_t address,
+                       unsigned& sum) {
+    *out++ = 'S';
+    *out++ = type;
+    out = put_hex_byte(out, count);
+    sum =
+        count + (address >> 24) + (address >> 16 & 0xFF) + (address >> 8 & 0xFF) + (address & 0xFF);
+    for (int shift = 8 * (address_length - 1); shift >= 0; shift -= 8)
+        out = put_hex_byte(out, address >> shift);
+    return out;
+}
+
+char* put_record_end(char* out, unsigned sum) {
+    return put_line_end(put_hex_byte(out, ~sum));
+}
+
+char* put_data_record(char* out, char type, int address_length, uint32_t address,
+                      const uint8_t* bytes, size_t count) {
+    unsigned sum;
+    out = put_record_start(out, type, static_cast<unsigned>(count) + address_length + 1,
+                           address_length, address, sum);
+    for (size_t i = 0; i < count; ++i) {
+        sum += bytes[i];
+        out = put_hex_byte(out, bytes[i]);
+    }
+    return put_record_end(out, sum);
+}
+
+} // namespace
+
+char* write_srec_header_record(char* out, int address_length) {
+    return put_data_record(out, '0', address_length, 0, HEADER_BYTES, sizeof HEADER_BYTES);
+}
+
+char* write_srec_data_record(char* out, int address_length, uint32_t address, const uint8_t* bytes,
+                             size_t count) {
+    return put_data_record(out, TYPE_DIGITS[address_length - 2], address_length, address, bytes,
+                           count);
+}
+
+char* write_srec_end_record(char* out, int address_length, uint32_t start_address) {
+    return put_data_record(out, TYPE_DIGITS[address_length + 1], address_length, start_address,
+                           nullptr, 0);
+}
+
+int srec_address_bits(int address_length) {
+    return 8 * address_length;
+}
+
+} // namespace rom
