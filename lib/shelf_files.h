@@ -1,0 +1,35 @@
+// The librarian's files: the names it derives, the module files named by the words, opening
+// the old and the new library, and the end of a run, where the new library takes the old
+// one's place.
+#pragma once
+
+#include <string>
+
+#include "lib/shelf_context.h"
+
+namespace lib::shelf {
+
+// The library name with everything from its last '.' on replaced by ".$$$".
+std::string make_temp_name(const std::string& library_name);
+
+// The path a module-file word names: the word, with the object extension appended when the
+// file-name part (after the last '/', else the last '\') has no '.'.
+std::string module_file_path(const std::string& word, const std::string& extension);
+
+// Opens the module file named by the next word (following -f list files on the way). False
+// when the words are used up.
+bool open_next_module_file(context& cx);
+
+enum class after_open { RUN_PASS, DONE };
+
+// Opens the old library and/or creates the temporary file, as the operation needs. A run
+// that only lists the library does so here and is DONE.
+after_open open_library_files(context& cx);
+
+// Finishes the new library, lists, and puts the new library in the old one's place.
+void end_of_run(context& cx);
+
+// After a failed run: the temporary file is closed and deleted unless it must be kept.
+void discard_temp(context& cx);
+
+} // namespace lib::shelf

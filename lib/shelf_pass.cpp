@@ -1,0 +1,263 @@
+#include "lib/shelf_pass.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/print.h"
+#include "lib/shelf_extract.h"
+#include "lib/shelf_files.h"
+
+namespace lib::shelf {
+
+namespace {
+
+constexpr uint16_t HEADER_UNITS = objfmt::MODULE_HEADER_SIZE / 4;
+
+objfmt::stream& current_input(context& cx) {
+    return cx.flags.reading_library ? cx.old_library : cx.module_file;
+}
+
+void skip_module(objfmt::stream& in, const module_at& m) {
+    in.seek(objfmt::part_pos(m.pos, m.header.module_len));
+}
+
+code_model model_of(context& cx, uint16_t magic) {
+    switch (magic) {
+    case objfmt::MAGIC_SMALL_CODE:
+    case objfmt::MAGIC_THIRD_KIND: return code_model::SMALL;
+    case objfmt::MAGIC_LARGE_CODE: return code_model::LARGE;
+    default: fatal(cx, "Invalid object module\n");
+    }
+}
+
+// A nameless module is named after the module file it came from: the path without its
+// extension and directories, cut to 8 characters.
+void name_from_path(const std::string& path, char (&name)[8]) {
+    std::string base = path.substr(0, path.find_last_of('.'));
+    size_t sep = base.find_last_of('/');
+    if (sep == std::string::npos) sep = base.find_last_of('\\');
+    if (sep == std::string::npos) sep = base.find_last_of(':');
+    if (sep != std::string::npos) base.erase(0, sep + 1);
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, base.data(), std::min(base.size(), sizeof name));
+}
+
+// ---- placing new and moved modules ----
+
+void insert_module_files(context& cx) {
+    cx.flags.reading_library = false;
+    module_at m;
+    while (read_next_header(cx, m))
+        copy_module(cx, m, cx.module_file);
+    cx.flags.reading_library = true;
+}
+
+void build_index(context& cx) {
+    library_index& ix = cx.index.emplace();
+    objfmt::stream& in = cx.old_library;
+    uint64_t pos = 0;
+    for (;;) {
+        unsigned char raw[objfmt::MODULE_HEADER_SIZE];
+        if (!in.seek(pos) || in.read(raw, sizeof raw) != sizeof raw) break;
+        objfmt::module_header h;
+        objfmt::decode_module_header(raw, h);
+        if (h.magic == LIBRARY_MAGIC) {
+            pos += DIRECTORY_BLOCK_SIZE;
+            continue;
+        }
+        bool searchable = objfmt::magic_accepted(h.magic, objfmt::ACCEPT_SMALL_LARGE);
+        if (searchable) ix.modules[name_key(h.module_name)].push_back(pos);
+        if (!searchable) ix.stops.push_back(pos);
+        if (!objfmt::magic_accepted(h.magic, objfmt::ACCEPT_ALL) || h.module_len == 0) {
+            if (searchable) ix.stops.push_back(pos + 1); // a search stepping 0 bytes ends here
+            return;
+        }
+        pos += 4 * uint64_t(h.module_len);
+    }
+    ix.stops.push_back(pos);
+}
+
+// The first module named `key` from the old library's current position on, stepping over
+// directory blocks; a module of the third kind or a bad member ends the search.
+std::optional<uint64_t> find_module(context& cx, const std::string& key) {
+    verbose(cx, "Searching for module '%.8s'\n", key.c_str());
+    if (!cx.index) build_index(cx);
+    const uint64_t from = cx.old_library.tell();
+    const library_index& ix = *cx.index;
+    auto named = ix.modules.find(key);
+    if (named == ix.modules.end()) return std::nullopt;
+    auto hit = std::lower_bound(named->second.begin(), named->second.end(), from);
+    if (hit == named->second.end()) return std::nullopt;
+    auto stop = std::lower_bound(ix.stops.begin(), ix.stops.end(), from);
+    if (stop != ix.stops.end() && *stop <= *hit) return std::nullopt;
+    return *hit;
+}
+
+void pull_module(context& cx, name_entry& e) {
+    objfmt::stream& lib = cx.old_library;
+    const uint64_t resume = lib.tell();
+    module_at m;
+    if (e.seen) {
+        lib.seek(e.library_offset);
+        if (!read_next_header(cx, m)) fatal(cx, "Bad seek to pullmod\n");
+        copy_module(cx, m, lib);
+    } else {
+        std::optional<uint64_t> at = find_module(cx, e.name);
+        if (!at) fatal(cx, "%.8s: No such module in library!\n", e.name.c_str());
+        lib.seek(*at);
+        if (!read_next_header(cx, m)) fatal(cx, "Bad seek to pullmod\n");
+        copy_module(cx, m, lib);
+        cx.skips.add(e.name); // the pass drops it when it gets there
+    }
+    lib.seek(resume);
+}
+
+void move_listed_modules(context& cx) {
+    for (name_entry& e : cx.moves.entries) {
+        verbose(cx, "Moving module '%.8s'\n", e.name.c_str());
+        pull_module(cx, e);
+    }
+}
+
+void place(context& cx) {
+    if (cx.flags.op_insert)
+        insert_module_files(cx);
+    else if (cx.flags.op_move)
+        move_listed_modules(cx);
+}
+
+// The module at the target (its header just read): the new or moved modules go after it or
+// before it; a replaced target is dropped.
+void handle_target(context& cx, module_at& m) {
+    objfmt::stream& lib = cx.old_library;
+    const edit_flags& f = cx.flags;
+    if (f.pos_after) {
+        if (f.op_replace)
+            skip_module(lib, m);
+        else
+            copy_module(cx, m, lib);
+        place(cx);
+        return;
+    }
+    // Moved modules are searched for from the target on.
+    if (f.op_move) lib.seek(m.pos);
+    place(cx);
+    if (f.op_move) lib.seek(m.pos + objfmt::MODULE_HEADER_SIZE);
+    if (f.op_replace)
+        skip_module(lib, m);
+    else
+        copy_module(cx, m, lib);
+}
+
+} // namespace
+
+void collect_names(context& cx) {
+    const edit_flags& f = cx.flags;
+    if (!f.op_move && !f.op_delete && !f.op_extract) return;
+    bool any = false;
+    while (std::optional<std::string> word = cx.words.next_word(word_kind::PLAIN)) {
+        any = true;
+        if (f.op_move)
+            cx.moves.add(*word);
+        else if (f.op_delete)
+            cx.skips.add(name_key(*word));
+        else
+            cx.extracts.add(*word);
+    }
+    if (any) return;
+    if (f.op_extract && !f.op_move && !f.op_delete)
+        cx.flags.extract_all = true;
+    else
+        fatal(cx, "No list on input\n");
+}
+
+bool read_next_header(context& cx, module_at& m) {
+    const edit_flags& f = cx.flags;
+    if (!f.reading_library && !cx.module_file.is_open() && !open_next_module_file(cx)) return false;
+    for (;;) {
+        objfmt::stream& in = current_input(cx);
+        const uint64_t pos = in.tell();
+        unsigned char raw[objfmt::MODULE_HEADER_SIZE];
+        if (!in.is_open() || in.read(raw, sizeof raw) != sizeof raw) {
+            if (f.reading_library || !open_next_module_file(cx)) return false;
+            continue;
+        }
+        m.pos = pos;
+        objfmt::decode_module_header(raw, m.header);
+        const objfmt::module_header& h = m.header;
+        if (h.magic == LIBRARY_MAGIC) {
+            in.seek(pos + DIRECTORY_BLOCK_SIZE);
+            continue;
+        }
+        // A length shorter than the header would step backwards.
+        if (h.module_len < HEADER_UNITS) fatal(cx, "Invalid object module\n");
+        if (cx.skips.contains(name_key(h.module_name))) {
+            if (f.opt_verbose && (f.op_delete || f.op_unique))
+                host::print(cx.con.out, "Deleting module '%.8s'\n", h.module_name);
+            skip_module(in, m);
+            continue;
+        }
+        code_model model = model_of(cx, h.magic);
+        if (cx.model != code_model::NONE && cx.model != model)
+            fatal(cx, "mixing large and small code\n");
+        cx.model = model;
+        return true;
+    }
+}
+
+void copy_module(context& cx, module_at& m, objfmt::stream& in) {
+    objfmt::module_header& h = m.header;
+    if (h.module_name[0] == 0) name_from_path(cx.module_path, h.module_name);
+    if (cx.flags.op_unique) cx.skips.add(name_key(h.module_name));
+    verbose(cx, "Copying module '%.8s'\n", h.module_name);
+    switch (add_module(cx.writer, h, in, m.pos)) {
+    case write_result::OK: return;
+    case write_result::TOO_BIG:
+        fatal(cx, "Library file too big: can't exceed %ld\n", long(MAX_LIBRARY_BYTES));
+    case write_result::WRITE_FAILED: fatal(cx, "Error writing library!\n");
+    case write_result::BAD_MODULE: fatal(cx, "Invalid object module\n");
+    case write_result::NAME_TOO_LONG:
+        fatal(cx, "Symbol name too long in module '%.8s'\n", h.module_name);
+    }
+}
+
+void editing_pass(context& cx) {
+    edit_flags& f = cx.flags;
+    const std::optional<std::string> target_key =
+        cx.target ? std::optional<std::string>(name_key(*cx.target)) : std::nullopt;
+    module_at m;
+    while (read_next_header(cx, m)) {
+        const std::string key = name_key(m.header.module_name);
+        if ((cx.target && key == *target_key) || f.pos_beginning) {
+            cx.target.reset();
+            f.pos_beginning = false;
+            handle_target(cx, m);
+        } else if (name_entry* e = f.op_move ? cx.moves.find(key) : nullptr) {
+            e->library_offset = m.pos; // the last one met before the placement is moved
+            e->seen = true;
+            skip_module(cx.old_library, m);
+        } else if (f.op_extract && (f.extract_all || cx.extracts.contains(key))) {
+            extract_module(cx, m);
+            cx.extracts.use(key);
+        } else if (editing_run(f)) {
+            copy_module(cx, m, cx.old_library);
+        } else {
+            skip_module(cx.old_library, m);
+        }
+    }
+}
+
+void end_of_pass(context& cx) {
+    edit_flags& f = cx.flags;
+    if (cx.target)
+        host::print(cx.con.out, "Warning: target module '%s' not found in library\n",
+                    cx.target->c_str());
+    // An at-the-beginning placement in a library without modules is carried out here too.
+    if (!cx.target && !f.pos_end && !f.pos_beginning) return;
+    if (f.op_move)
+        move_listed_modules(cx);
+    else if (f.op_insert)
+        insert_module_files(cx);
+}
+
+} // namespace lib::shelf
