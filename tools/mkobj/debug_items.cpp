@@ -1,0 +1,93 @@
+#include "tools/mkobj/debug_items.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "objfmt/obj_reader.h"
+
+namespace fixture {
+
+namespace {
+
+void put_name(std::vector<uint8_t>& out, const std::string& name) {
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+}
+
+// A type token: modifier bytes, the base letter, and after a ':' base its tag number (u16 BE).
+void put_type(token_reader& r, std::vector<uint8_t>& out) {
+    const std::string text = r.take("TYPE").text;
+    size_t base = text.find_first_of(objfmt::TYPE_BASE_LETTERS);
+    if (base == std::string::npos)
+        r.fail("type '" + text + "' has no base letter (one of cCiIlLfdv:)");
+    out.insert(out.end(), text.begin(), text.begin() + base + 1);
+    std::string rest = text.substr(base + 1);
+    if (text[base] != ':') {
+        if (!rest.empty()) r.fail("type '" + text + "' goes on after its base letter");
+        return;
+    }
+    int64_t tag = 0;
+    if (!parse_number(rest, 0, 0xFFFF, tag))
+        r.fail("type '" + text + "' needs a tag number 0..65535 after ':'");
+    put_u16_be(out, static_cast<uint32_t>(tag));
+}
+
+} // namespace
+
+void put_debug_item(const char* what, uint8_t code, token_reader& r, std::vector<uint8_t>& out) {
+    if (std::strcmp(what, "memberkind") == 0) code = uint8_t(r.number("member kind", 0, 255));
+    out.push_back(code);
+    bool member = std::islower(static_cast<unsigned char>(what[0]));
+    if (member) {
+        put_name(out, r.name("member name"));
+        put_u16_be(out, uint32_t(r.number("member offset", 0, 0xFFFF)));
+        if (std::strcmp(what, "field") == 0) {
+            out.push_back(uint8_t(r.number("bit position", 0, 255)));
+            out.push_back(uint8_t(r.number("bit width", 0, 255)));
+        }
+        put_type(r, out);
+        return;
+    }
+    switch (code) {
+    case objfmt::DBG_BLOCK:
+    case objfmt::DBG_SOURCE_LINE: put_u16_be(out, uint32_t(r.number(what, 0, 0xFFFF))); break;
+    case objfmt::DBG_AUTO:
+    case objfmt::DBG_ARG:
+        put_name(out, r.name("name"));
+        put_u16_be(out, uint32_t(r.number("frame offset", -32768, 0xFFFF)));
+        put_type(r, out);
+        break;
+    case objfmt::DBG_REG:
+    case objfmt::DBG_ARG_REG:
+        put_name(out, r.name("name"));
+        out.push_back(uint8_t(r.number("register number", 0, 255)));
+        put_type(r, out);
+        break;
+    case objfmt::DBG_STATIC:
+    case objfmt::DBG_FILE_STATIC:
+        put_name(out, r.name("name"));
+        put_u16_be(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
+        put_type(r, out);
+        break;
+    case objfmt::DBG_GLOBAL:
+        put_u16_be(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
+        put_type(r, out);
+        break;
+    case objfmt::DBG_TYPEDEF:
+        put_name(out, r.name("name"));
+        put_type(r, out);
+        break;
+    case objfmt::DBG_STRUCT_TAG: put_name(out, r.name("name")); break;
+    case objfmt::DBG_STRUCT_DEF:
+        put_u16_be(out, uint32_t(r.number("tag number", 0, 0xFFFF)));
+        put_u16_be(out, uint32_t(r.number("member count", 0, 0xFFFF)));
+        put_u16_be(out, uint32_t(r.number("structure size", 0, 0xFFFF)));
+        break;
+    case objfmt::DBG_SOURCE_FILE:
+        put_name(out, r.name("name"));
+        put_u32_be(out, uint32_t(r.number("date", -0x80000000LL, 0xFFFFFFFFLL)));
+        break;
+    }
+}
+
+} // namespace fixture
