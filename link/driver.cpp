@@ -1,0 +1,102 @@
+#include "link/driver.h"
+
+#include <new>
+
+#include "link/command_line.h"
+#include "link/context.h"
+#include "link/diagnostics.h"
+#include "link/image.h"
+#include "link/layout.h"
+#include "link/map.h"
+#include "link/pass1.h"
+#include "link/pass2.h"
+#include "link/symbol_table.h"
+
+namespace romlink {
+
+context::context(host::console& con) {
+    diag.con = &con;
+    for (int& h : overlay_table)
+        h = -1;
+}
+
+context::~context() = default;
+
+namespace {
+
+// The output image must never replace one of the link's own inputs.
+bool names_an_input(const context& ctx, const std::string& name) {
+    for (const std::string& input : ctx.input_files)
+        if (host::same_file(name, input)) return true;
+    return false;
+}
+
+// After a fatal error: no output image is left behind. Only a plain file is removed, and
+// never one of the inputs.
+void remove_output(context& ctx) {
+    image_abandon(ctx);
+    const std::string& name = ctx.opt.output_name;
+    if (!name.empty() && host::is_regular_file(name) && !names_an_input(ctx, name))
+        host::remove_file(name);
+}
+
+int link_phases(context& ctx, const std::vector<std::string>& args) {
+    message(ctx, "Veltro Rom Linker 3.6b  3-22-88");
+
+    // The symbol table starts with the three fixed hunks and the two symbols the options
+    // +s and +j set.
+    symbol_table_init(ctx);
+    symtab_init(ctx);
+    predefine_symbols(ctx);
+
+    // Arguments left to right; pass 1 reads each file the moment it is named.
+    process_arguments(ctx, args);
+    status(ctx, "%s", "");
+    if (ctx.opt.first_input.empty()) fatal(ctx, "No input given!");
+    if (names_an_input(ctx, ctx.opt.output_name))
+        fatal(ctx, "Output file <%s> is one of the input files!", ctx.opt.output_name.c_str());
+
+    // What is still undefined is an error, unless it is a common.
+    report_undefined(ctx);
+    apply_defaults(ctx);
+
+    // Addresses for every hunk and symbol, then the reports on them.
+    layout(ctx);
+    report_layout(ctx);
+    dump_hunks(ctx);
+    if (ctx.diag.error_count != 0) {
+        dump_hunks(ctx);
+        return exit_status(ctx);
+    }
+
+    // The image: start stub, the modules' bytes, the jump table, and the header last (its
+    // magic is zeroed when pass 2 counted errors).
+    image_create(ctx);
+    write_start_stub(ctx);
+    run_pass2(ctx);
+    write_jump_table(ctx);
+    write_image_header(ctx);
+    image_close(ctx);
+    status(ctx, "%s", "");
+    dump_hunks(ctx);
+    return exit_status(ctx);
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& args, host::console& con) {
+    context ctx(con);
+    try {
+        try {
+            return link_phases(ctx, args);
+        } catch (const std::bad_alloc&) {
+            fatal(ctx, "No memory!!");
+        }
+    } catch (const fatal_exit&) {
+        remove_output(ctx);
+        con.out.flush();
+        return FATAL_STATUS;
+    }
+}
+
+} // namespace romlink

@@ -1,0 +1,436 @@
+#include "link/pass2.h"
+
+#include "link/debug_file.h"
+#include "link/diagnostics.h"
+#include "link/image.h"
+
+namespace romlink {
+namespace {
+
+constexpr uint32_t MAX_EXPRESSION_DEPTH = 10000;
+
+// The object file ended inside a module's items; caught by load_module.
+struct module_cut_short {};
+
+pass2_state& p2(context& ctx) {
+    return *ctx.pass2;
+}
+
+int32_t add32(int32_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+bool fits_signed16(int32_t v) {
+    return v >= -32768 && v <= 32767;
+}
+
+class item_loader {
+  public:
+    item_loader(context& ctx, loaded_module& m) : ctx_(ctx), st_(p2(ctx)), m_(m), in_(st_.file) {}
+
+    // Starts the module in its code part.
+    void start() { activate(true); }
+    // Executes items up to THEEND; false when the file ends first.
+    bool run();
+    // Advances the hunk bases as THEEND would, for a module cut short.
+    void finish_cut_module() { end_of_module(); }
+
+  private:
+    void top_level(const objfmt::loader_item& it);
+    int32_t evaluate_item(const objfmt::loader_item& it);
+    int32_t evaluate_operand();
+    int32_t evaluate_node(const objfmt::expression& e, size_t& i);
+    template <class Operand> int32_t apply(uint8_t op, Operand&& operand);
+    int32_t leaf(uint8_t code, uint16_t number, int32_t value);
+    int32_t global_symbol(uint16_t k);
+    int32_t local_symbol(uint16_t k);
+    [[noreturn]] void bad_operand(const objfmt::expr_node& n);
+
+    void activate(bool code);
+    void end_of_module();
+    void debug_item(uint8_t code);
+    void byte_branch();
+    void word_reference();
+    void addressing_mode_rewrite(uint8_t flag_byte);
+    uint16_t get_word();
+
+    context& ctx_;
+    pass2_state& st_;
+    loaded_module& m_;
+    host::in_file& in_;
+};
+
+void item_loader::activate(bool code) {
+    const hunk& h = ctx_.hunks[code ? st_.cur_hunk : DATA_HUNK];
+    // Each hunk's addresses map onto its own bytes in the file: file offset = address -
+    // the hunk's first address + the hunk's file offset. For the root code and the data this
+    // is the code base and the data base; an overlay hunk is linked from address 0.
+    image_set_displacement(ctx_, static_cast<int32_t>(int64_t(h.file_offset) - h.org_sym->value));
+    st_.code_active = code;
+    image_seek(ctx_, code ? st_.code_cursor : st_.data_cursor);
+}
+
+uint16_t item_loader::get_word() {
+    uint16_t hi = image_get_byte(ctx_);
+    return static_cast<uint16_t>((hi << 8) | image_get_byte(ctx_));
+}
+
+bool item_loader::run() {
+    objfmt::loader_item it;
+    for (;;) {
+        if (objfmt::read_item(in_, it) != objfmt::condition::OK) return false;
+        if (it.code == objfmt::THEEND) {
+            end_of_module();
+            return true;
+        }
+        st_.long_context = false;
+        st_.value_hunk = ABS_HUNK;
+        top_level(it);
+    }
+}
+
+// The bases advance by the header's sizes; with +a (as pass 1 had it for this module) the
+// code base is raised to a multiple of 4 counted from the hunk's start, as pass 1 did.
+void item_loader::end_of_module() {
+    hunk& code = ctx_.hunks[st_.cur_hunk];
+    code.base = add32(code.base, m_.header.code_size);
+    if (m_.entry->align_code) {
+        uint32_t used = static_cast<uint32_t>(code.base) - static_cast<uint32_t>(code.load_start);
+        code.base = add32(code.load_start, (used + 3) & ~3u);
+    }
+    hunk& data = ctx_.hunks[DATA_HUNK];
+    data.base = add32(data.base, m_.header.data_size);
+    hunk& udata = ctx_.hunks[UDATA_HUNK];
+    udata.base = add32(udata.base, m_.header.bss_size);
+}
+
+void item_loader::top_level(const objfmt::loader_item& it) {
+    switch (it.item_class) {
+    case objfmt::CLASS_SPECIAL: debug_item(it.code); return;
+    case objfmt::CLASS_ABSDATA:
+        for (uint8_t i = 0; i < it.data_len; ++i)
+            image_put_byte(ctx_, it.data[i]);
+        return;
+    case objfmt::CLASS_EXPR:
+    case objfmt::CLASS_SMLINT:
+    case objfmt::CLASS_SMLNEG:
+    case objfmt::CLASS_MEDINT:
+    case objfmt::CLASS_LCLSYM:
+    case objfmt::CLASS_GBLSYM:
+    case objfmt::CLASS_CODEREF:
+    case objfmt::CLASS_DATAREF:
+    case objfmt::CLASS_BSSREF:
+        image_put_word(ctx_, static_cast<uint16_t>(evaluate_item(it)));
+        return;
+    case objfmt::CLASS_SPACE:
+        for (unsigned i = 0; i <= it.number; ++i)
+            image_put_byte(ctx_, 0);
+        return;
+    case objfmt::CLASS_SEGREL: addressing_mode_rewrite(it.segrel_byte); return;
+    default: break;
+    }
+    switch (it.code) {
+    case objfmt::LRGINT:
+    case objfmt::LRGCODE:
+    case objfmt::LRGDATA:
+    case objfmt::LRGBSS: image_put_word(ctx_, static_cast<uint16_t>(evaluate_item(it))); return;
+    case objfmt::BEXPR: image_put_byte(ctx_, static_cast<uint8_t>(evaluate_operand())); return;
+    case objfmt::BREL: byte_branch(); return;
+    case objfmt::WREL: word_reference(); return;
+    case objfmt::USECODE:
+    case objfmt::USEDATA:
+        (st_.code_active ? st_.code_cursor : st_.data_cursor) = image_address(ctx_);
+        activate(it.code == objfmt::USECODE);
+        return;
+    case objfmt::STARTAD: evaluate_operand(); return; // the program starts through the stub
+    case objfmt::HUGINT: image_put_long(ctx_, static_cast<uint32_t>(evaluate_item(it))); return;
+    case objfmt::LEXPR:
+        st_.long_context = true;
+        image_put_long(ctx_, static_cast<uint32_t>(evaluate_operand()));
+        return;
+    case objfmt::NLINE: dbg_take_line(ctx_, m_); return;
+    default: fatal(ctx_, "Unknown loader item (%02x).", it.code); // USECOMN, 0xEn, DATASEG, ...
+    }
+}
+
+// Debug items are read whole so that the item stream stays in step, then handed over.
+void item_loader::debug_item(uint8_t code) {
+    objfmt::debug_item item;
+    item.code = code;
+    if (objfmt::is_debug_code(code)) {
+        objfmt::debug_rules rules;
+        rules.type_limit = 63;
+        if (objfmt::read_debug_item(in_, code, item, rules) != objfmt::condition::OK)
+            throw module_cut_short{};
+        const size_t locals = m_.entry->locals.size(), named = m_.entry->named.size();
+        const bool local_ref =
+            (code == objfmt::DBG_BLOCK && item.number != 0xFFFF) || code == objfmt::DBG_STATIC;
+        if (local_ref && item.number >= locals)
+            fatal(ctx_, "Bad local symbol number %d in debug item (module has %zu).", item.number,
+                  locals);
+        if (code == objfmt::DBG_FILE_STATIC && item.number >= named)
+            fatal(ctx_, "Bad global symbol number %d in debug item (module has %zu).", item.number,
+                  named);
+    }
+    dbg_take_item(ctx_, m_, item);
+}
+
+int32_t item_loader::evaluate_item(const objfmt::loader_item& it) {
+    if (it.item_class == objfmt::CLASS_EXPR)
+        return apply(it.nibble, [&] { return evaluate_operand(); });
+    return leaf(it.code, it.number, it.value);
+}
+
+int32_t item_loader::evaluate_operand() {
+    objfmt::expression e;
+    if (objfmt::read_expression(in_, e) == objfmt::condition::END_OF_FILE) throw module_cut_short{};
+    for (const auto& n : e.nodes)
+        if (n.depth > MAX_EXPRESSION_DEPTH) fatal(ctx_, "Expression nested too deeply!");
+    size_t i = 0;
+    return evaluate_node(e, i);
+}
+
+int32_t item_loader::evaluate_node(const objfmt::expression& e, size_t& i) {
+    const objfmt::expr_node& n = e.nodes[i++];
+    switch (n.kind) {
+    case objfmt::node_kind::LEAF: return leaf(n.code, n.number, n.value);
+    case objfmt::node_kind::LONG_CONTEXT: st_.long_context = true; return evaluate_node(e, i);
+    case objfmt::node_kind::OPERATOR: return apply(n.op, [&] { return evaluate_node(e, i); });
+    case objfmt::node_kind::BAD: break;
+    }
+    bad_operand(n);
+}
+
+// Operator `op` over its operands; the hunk of the result is the left operand's, else the
+// right one's, and a difference of two relocatable values is absolute.
+template <class Operand> int32_t item_loader::apply(uint8_t op, Operand&& operand) {
+    const int32_t a = operand();
+    int32_t b = 0;
+    if (objfmt::operand_count(op) == 2) {
+        const uint16_t t = st_.value_hunk;
+        st_.value_hunk = ABS_HUNK;
+        b = operand();
+        if (op == 2 && t != ABS_HUNK && st_.value_hunk != ABS_HUNK)
+            st_.value_hunk = ABS_HUNK;
+        else if (t != ABS_HUNK)
+            st_.value_hunk = t;
+    }
+    int32_t r;
+    if (!objfmt::apply_operator(op, a, b, r)) fatal(ctx_, "Unknown loader item (%02x).", op);
+    return r;
+}
+
+void item_loader::bad_operand(const objfmt::expr_node& n) {
+    if ((n.code >> 4) == objfmt::CLASS_SINGLE) {
+        message(ctx_, "opr=%x off=%lx", n.code, static_cast<unsigned long>(n.pos));
+        fatal(ctx_, "Object file is bad!");
+    }
+    fatal(ctx_, "Unknown loader item (%02x).", n.code);
+}
+
+int32_t item_loader::leaf(uint8_t code, uint16_t number, int32_t value) {
+    switch (code >> 4) {
+    case objfmt::CLASS_LCLSYM: return local_symbol(number);
+    case objfmt::CLASS_GBLSYM: return global_symbol(number);
+    case objfmt::CLASS_CODEREF: return add32(m_.code_start, number);
+    case objfmt::CLASS_DATAREF: return add32(m_.data_start, number);
+    case objfmt::CLASS_BSSREF: return add32(m_.bss_start, number);
+    default: break;
+    }
+    switch (code) {
+    case objfmt::LRGCODE: return add32(m_.code_start, value);
+    case objfmt::LRGDATA: return add32(m_.data_start, value);
+    case objfmt::LRGBSS: return add32(m_.bss_start, value);
+    default: return value; // SMLINT, SMLNEG, MEDINT, LRGINT, HUGINT
+    }
+}
+
+int32_t item_loader::local_symbol(uint16_t k) {
+    const auto& locals = m_.entry->locals;
+    if (k >= locals.size())
+        fatal(ctx_, "Bad local symbol number %d (module has %zu).", k, locals.size());
+    st_.value_hunk = locals[k].hunk_word & HUNK_NUMBER_MASK;
+    return locals[k].value;
+}
+
+int32_t item_loader::global_symbol(uint16_t k) {
+    const auto& named = m_.entry->named;
+    if (k >= named.size())
+        fatal(ctx_, "Bad global symbol number %d (module has %zu).", k, named.size());
+    const table_pair& pair = named[k];
+    const uint16_t s = pair.hunk_word & HUNK_NUMBER_MASK;
+    if (s == SLOT_HUNK || s == OVERLAY_SLOT_HUNK) {
+        if (!st_.long_context) {
+            st_.value_hunk = s;
+            return pair.entry->slot;
+        }
+        if (s == OVERLAY_SLOT_HUNK) {
+            st_.value_hunk = DATA_HUNK; // the slot lies in the jump table
+            return pair.entry->slot;
+        }
+        st_.value_hunk = pair.entry->hunk;
+        return pair.entry->value;
+    }
+    st_.value_hunk = s;
+    return (pair.hunk_word & HUNK_WORD_ENTRY) ? pair.entry->value : pair.value;
+}
+
+// BREL: an 8-bit displacement from the byte after it.
+void item_loader::byte_branch() {
+    const int32_t v = evaluate_operand();
+    const int32_t pc = image_address(ctx_);
+    const int32_t d = static_cast<int32_t>(int64_t(v) - (int64_t(pc) + 1));
+    if (d < -128 || d > 127)
+        error(ctx_, "Branch out of range @pc=%lx",
+              static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+    if (d == 0)
+        error(ctx_, "Short branch to next location @pc=%lx",
+              static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+    image_put_byte(ctx_, static_cast<uint8_t>(d));
+}
+
+// WREL: PC-relative inside the hunk being loaded; anything else is reached through the
+// base register, so the opcode word before the extension word is rewritten.
+void item_loader::word_reference() {
+    const int32_t v = evaluate_operand();
+    const int32_t pc = image_address(ctx_);
+    if (st_.value_hunk == st_.cur_hunk) {
+        const int32_t d = static_cast<int32_t>(int64_t(v) - pc);
+        if (!fits_signed16(d))
+            error(ctx_, "Branch out of range @pc=%lx",
+                  static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+        image_put_word(ctx_, static_cast<uint16_t>(d));
+        return;
+    }
+    const int32_t at = add32(pc, -2);
+    image_seek(ctx_, at);
+    uint16_t opcode = get_word();
+    opcode = static_cast<uint16_t>((opcode & 0xFFC0) | ((0x28 + ctx_.opt.base_register) & 0x3F));
+    image_seek(ctx_, at);
+    image_put_word(ctx_, opcode);
+    image_put_word(ctx_, static_cast<uint16_t>(int64_t(v) - ctx_.layout.small_data_base));
+}
+
+// SEGREL: an operand word plus a rewrite of the source or destination field of the opcode
+// word `back` bytes before it.
+void item_loader::addressing_mode_rewrite(uint8_t flag_byte) {
+    const bool dest = flag_byte & 0x80;
+    const int32_t p = image_address(ctx_);
+    const int32_t o = add32(p, -int32_t(flag_byte & 0x7F));
+    image_seek(ctx_, o);
+    uint16_t opcode = static_cast<uint16_t>(get_word() & (dest ? 0xF03F : 0xFFC0));
+    image_seek(ctx_, p);
+
+    const int32_t v = evaluate_operand();
+    if (st_.value_hunk == ABS_HUNK && !fits_signed16(v))
+        error(ctx_, "Attempt to use SMALL reference to $%lx.",
+              static_cast<unsigned long>(static_cast<uint32_t>(v)));
+    const int reg = ctx_.opt.base_register;
+    const int32_t here = image_address(ctx_);
+    if (st_.value_hunk == st_.cur_hunk) {
+        if (dest)
+            error(ctx_, "Can't do PC rel as dest @pc=%lx",
+                  static_cast<unsigned long>(static_cast<uint32_t>(here)));
+        else
+            opcode |= 0x3A; // (d16,PC)
+        image_put_word(ctx_, static_cast<uint16_t>(int64_t(v) - here));
+    } else {
+        if (dest)
+            opcode = static_cast<uint16_t>(opcode | ((reg * 512 + 0x140) & 0x0FC0)); // (d16,An)
+        else
+            opcode = static_cast<uint16_t>(opcode | ((0x28 + reg) & 0x3F));
+        const int32_t d = static_cast<int32_t>(int64_t(v) - ctx_.layout.small_data_base);
+        image_put_word(ctx_, static_cast<uint16_t>(d));
+        if (!fits_signed16(d) && !st_.data_range_reported) {
+            error(ctx_, "Data ref out of range -- remake with large data model");
+            st_.data_range_reported = true;
+        }
+    }
+    const int32_t q = image_address(ctx_);
+    image_seek(ctx_, o);
+    image_put_word(ctx_, opcode);
+    image_seek(ctx_, q);
+}
+
+// Rebases a table pair to this module's addresses.
+uint16_t rebase(context& ctx, table_pair& pair) {
+    uint16_t s = pair.hunk_word & HUNK_NUMBER_MASK;
+    if (pair.hunk_word & HUNK_WORD_ENTRY) {
+        const uint8_t f = pair.entry->flags;
+        s = (f & SYM_OVERLAY)      ? OVERLAY_SLOT_HUNK
+            : (f & SYM_NEEDS_SLOT) ? SLOT_HUNK
+                                   : pair.entry->hunk;
+    } else if (s != ABS_HUNK && s < ctx.hunks.size()) {
+        pair.value = add32(pair.value, ctx.hunks[s].base);
+    }
+    pair.hunk_word =
+        static_cast<uint16_t>((pair.hunk_word & ~HUNK_NUMBER_MASK) | (s & HUNK_NUMBER_MASK));
+    return s;
+}
+
+void load_module(context& ctx, module_entry& me) {
+    pass2_state& st = p2(ctx);
+    st.data_range_reported = false;
+    loaded_module m;
+    m.entry = &me;
+    if (objfmt::read_module_header(st.file, static_cast<uint32_t>(me.header_offset),
+                                   objfmt::ACCEPT_SMALL_LARGE, m.header) != objfmt::condition::OK) {
+        set_context_module(ctx, m.header.module_name);
+        fatal(ctx, "Error reading module on pass2.");
+    }
+    set_context_module(ctx, m.header.module_name);
+    if (m.header.module_name[0] != 0) status(ctx, " >%.8s", m.header.module_name);
+
+    st.code_cursor = m.code_start = ctx.hunks[st.cur_hunk].base;
+    st.data_cursor = m.data_start = ctx.hunks[DATA_HUNK].base;
+    m.bss_start = ctx.hunks[UDATA_HUNK].base;
+    for (table_pair& pair : me.locals)
+        rebase(ctx, pair);
+    for (table_pair& pair : me.named)
+        rebase(ctx, pair);
+
+    st.file.seek(objfmt::part_pos(static_cast<uint32_t>(me.header_offset), m.header.items_pos));
+    item_loader loader(ctx, m);
+    loader.start();
+    dbg_begin_module(ctx, m);
+    bool complete;
+    try {
+        complete = loader.run();
+    } catch (const module_cut_short&) {
+        complete = false;
+    }
+    if (!complete) {
+        // The module's bytes are missing: the image is unusable, but later modules still
+        // start where the layout placed them.
+        error(ctx, "Object module ends before THEEND: the file is cut short.");
+        loader.finish_cut_module();
+    }
+}
+
+} // namespace
+
+void run_pass2(context& ctx) {
+    ctx.pass2 = std::make_unique<pass2_state>();
+    pass2_state& st = p2(ctx);
+    st.cur_hunk = ROOT_CODE_HUNK;
+    for (const journal_record& r : ctx.journal) {
+        switch (r.kind) {
+        case journal_kind::FILE:
+            st.file.close();
+            ctx.diag.cur_file = r.name;
+            clear_context_module(ctx);
+            if (!st.file.open(r.name)) fatal(ctx, "Couldn't open <%s> in pass 2!", r.name.c_str());
+            status(ctx, " %s", r.name.c_str());
+            break;
+        case journal_kind::MODULE: load_module(ctx, ctx.modules[r.module]); break;
+        case journal_kind::HUNK: st.cur_hunk = r.number; break;
+        case journal_kind::OVERLAY: break;
+        }
+    }
+    st.file.close();
+    ctx.diag.cur_file.clear();
+    dbg_finish(ctx);
+    status(ctx, " pass2 cleanup");
+}
+
+} // namespace romlink

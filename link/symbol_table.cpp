@@ -1,0 +1,132 @@
+#include "link/symbol_table.h"
+
+#include "link/diagnostics.h"
+
+namespace romlink {
+
+uint8_t symbol_hash(std::string_view text) {
+    uint8_t h = 0;
+    for (unsigned char c : text) {
+        uint8_t rotated = static_cast<uint8_t>((h << 1) | (h >> 7));
+        uint8_t lower = static_cast<uint8_t>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+        h = rotated ^ lower;
+    }
+    return h;
+}
+
+namespace {
+
+void init_list(symbol_list& list, uint8_t kind) {
+    list.head = symbol_entry{};
+    list.tail = symbol_entry{};
+    list.head.kind = list.tail.kind = kind;
+    list.head.next = &list.tail;
+    list.tail.prev = &list.head;
+}
+
+name_record* new_name(context& ctx, std::string_view text) {
+    auto& t = ctx.symtab;
+    name_record& r = t.names.emplace_back();
+    r.text = std::string(text);
+    r.number = static_cast<uint16_t>(t.names.size());
+    r.bucket = symbol_hash(text);
+    t.by_text[r.text] = &r; // the newest record of a text is the one a bucket walk meets first
+    return &r;
+}
+
+} // namespace
+
+void symbol_table_init(context& ctx) {
+    init_list(ctx.symtab.abs_list, K_AB);
+    init_list(ctx.symtab.undef_list, K_UN);
+}
+
+symbol_entry* symbol_lookup(context& ctx, std::string_view text) {
+    auto it = ctx.symtab.by_text.find(text);
+    return it == ctx.symtab.by_text.end() ? nullptr : it->second->entry;
+}
+
+symbol_entry* symbol_create(context& ctx, std::string_view text) {
+    name_record* r = new_name(ctx, text);
+    symbol_entry& e = ctx.symtab.entries.emplace_back();
+    e.name = r;
+    r->entry = &e;
+    return &e;
+}
+
+uint16_t name_number(context& ctx, std::string_view text) {
+    auto it = ctx.symtab.by_text.find(text);
+    if (it != ctx.symtab.by_text.end()) return it->second->number;
+    return new_name(ctx, text)->number;
+}
+
+std::string name_by_number(const context& ctx, unsigned n) {
+    if (n == 0 || n > ctx.symtab.names.size()) return "--nostring--";
+    return ctx.symtab.names[n - 1].text;
+}
+
+const char* entry_name(const symbol_entry& e) {
+    return e.name ? e.name->text.c_str() : "";
+}
+
+void symbol_insert_sorted(symbol_entry* entry, symbol_entry* tail) {
+    symbol_entry* p = tail;
+    for (;;) {
+        p = p->prev;
+        if (entry->value >= p->value || p->prev == nullptr || entry->kind == K_UN) break;
+    }
+    entry->next = p->next;
+    p->next->prev = entry;
+    p->next = entry;
+    entry->prev = p;
+}
+
+void symbol_unlink(symbol_entry* entry) {
+    if (entry->prev) entry->prev->next = entry->next;
+    if (entry->next) entry->next->prev = entry->prev;
+    entry->next = entry->prev = nullptr;
+}
+
+void predefine_symbols(context& ctx) {
+    struct {
+        const char* name;
+        int32_t value;
+    } const predefined[] = {{"STKSIZ", 0x2000}, {"_Storg_", 0}};
+    for (const auto& p : predefined) {
+        symbol_entry* e = symbol_lookup(ctx, p.name);
+        if (!e) e = symbol_create(ctx, p.name);
+        e->value = p.value;
+        e->kind = K_AB;
+        e->hunk = ABS_HUNK;
+        symbol_insert_sorted(e, &ctx.symtab.abs_list.tail);
+    }
+}
+
+void report_undefined(context& ctx) {
+    symbol_list& undef = ctx.symtab.undef_list;
+    hunk& udata = ctx.hunks[UDATA_HUNK];
+    while (undef.head.next != &undef.tail) {
+        symbol_entry* e = undef.head.next;
+        symbol_unlink(e);
+        if (e->value != 0) {
+            // A common block: placed at the end of the uninitialised data, an even-sized one
+            // at an even offset.
+            int32_t size = e->value;
+            int32_t o = udata.size;
+            if ((o & 1) && !(size & 1)) ++o;
+            e->kind = K_BS;
+            e->hunk = UDATA_HUNK;
+            e->value = o;
+            udata.size =
+                static_cast<int32_t>(static_cast<uint32_t>(o) + static_cast<uint32_t>(size));
+            symbol_insert_sorted(e, udata.end_sym);
+        } else {
+            error(ctx, "Undefined symbol: %s", entry_name(*e));
+        }
+    }
+    for (symbol_entry* e = ctx.symtab.abs_list.head.next; e != &ctx.symtab.abs_list.tail;
+         e = e->next)
+        e->flags &= static_cast<uint8_t>(~(SYM_FAR_HUNK | SYM_FAR_RANGE | SYM_OVERLAY));
+}
+
+} // namespace romlink
