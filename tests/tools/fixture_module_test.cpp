@@ -111,4 +111,24 @@ THEEND
                      "00 00 00 00  09 00 0a 00 0a 00  0a 00  00 40  00 00 00 00"));
 }
 
+// Overrides change only the header; append and truncate act on the whole finished file.
+TEST(FixtureModule, OverridesAppendAndTruncate) {
+    std::vector<uint8_t> b = fixture::build_or_throw(R"(
+module m
+override named_count 7
+override local_count 0xffff
+override items_pos 1
+override named_pos 2
+override locals_pos 3
+override module_len 4
+named ab 0 1 x
+THEEND
+append 01 02 03     # after the 48 bytes of the module
+truncate 50         # keeps two of the appended bytes
+)");
+    EXPECT_EQ(b, hex("4a 41 6d 00 00 00 00 00 00 00  00 00 00 00  00 00 00 00  00 00 00 00"
+                     "07 00 ff ff 01 00 02 00 03 00 04 00 00 00"
+                     "00 00 00 00  01 00 01 00 78 00 00 00  01 02"));
+}
+
 } // namespace
