@@ -1,6 +1,5 @@
 #include "tools/mkobj/items.h"
 
-
 #include "objfmt/obj_reader.h"
 #include "tools/mkobj/debug_items.h"
 
