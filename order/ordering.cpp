@@ -1,6 +1,7 @@
 #include "order/ordering.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <queue>
@@ -87,22 +88,25 @@ referrer_graph join(const std::vector<symbol_note>& definitions,
 
 namespace {
 
-enum item_state : uint8_t { WRITTEN = 0, WAITING = 1, ON_WALK = 2, ON_CYCLE = 3 };
+constexpr uint32_t NOT_ON_WALK = UINT32_MAX;
 
 struct order_writer {
     const referrer_graph& graph;
     size_t n;
-    std::vector<uint8_t> state;
+    std::vector<bool> written;
     std::vector<uint32_t> waiting_referrers; // per item: its referrers still waiting
     std::vector<std::vector<uint32_t>> refers_to;
     std::vector<size_t> first_unwritten; // per item: cursor into its referrer list
     size_t first_waiting = 0;
     min_heap ready; // waiting items with no waiting referrer, by list position
+    // The cycle search's walk, kept from one search to the next (see break_cycle).
+    std::vector<uint32_t> walk;
+    std::vector<uint32_t> walk_pos; // per item: its index in `walk`, or NOT_ON_WALK
     order_result result;
 
     explicit order_writer(const referrer_graph& g)
-        : graph(g), n(g.referrers.size()), state(n, WAITING), waiting_referrers(n), refers_to(n),
-          first_unwritten(n, 0) {
+        : graph(g), n(g.referrers.size()), written(n, false), waiting_referrers(n), refers_to(n),
+          first_unwritten(n, 0), walk_pos(n, NOT_ON_WALK) {
         for (uint32_t b = 0; b < n; ++b) {
             waiting_referrers[b] = static_cast<uint32_t>(graph.referrers[b].size());
             for (uint32_t a : graph.referrers[b])
@@ -118,7 +122,7 @@ struct order_writer {
     bool next_referrer(uint32_t x, uint32_t& next) {
         const auto& list = graph.referrers[x];
         size_t& at = first_unwritten[x];
-        while (at < list.size() && state[list[at]] == WRITTEN)
+        while (at < list.size() && written[list[at]])
             ++at;
         if (at == list.size()) return false;
         next = list[at];
@@ -126,47 +130,59 @@ struct order_writer {
     }
 
     // No waiting item is free of waiting referrers. Walk from the first waiting item along
-    // first referrers until an item repeats: that item lies on a cycle. List the cycle and
-    // force the item out.
+    // first unwritten referrers until an item repeats: that item lies on a cycle. List the
+    // cycle from there and force the item out.
+    //
+    // A step x -> y of the walk stays the same until y is written, and the first waiting item
+    // stays first until it is written. So the walk of the previous search, cut just before its
+    // first item written since, is the start of this search's walk; only the rest is walked.
     bool break_cycle(uint32_t& forced) {
         emit(event_kind::CYCLE_FOUND, 0);
-        while (state[first_waiting] == WRITTEN)
-            ++first_waiting;
-        uint32_t cur = static_cast<uint32_t>(first_waiting);
-        std::vector<uint32_t> walked;
-        while (state[cur] == WAITING) {
-            state[cur] = ON_WALK;
-            walked.push_back(cur);
-            if (!next_referrer(cur, cur)) return fail("error 1", walked);
+        if (walk.empty()) {
+            while (written[first_waiting])
+                ++first_waiting;
+            extend_walk(static_cast<uint32_t>(first_waiting));
         }
-        while (state[cur] == ON_WALK) {
-            state[cur] = ON_CYCLE;
-            emit(event_kind::CYCLE_MEMBER, cur);
-            if (!next_referrer(cur, cur)) return fail("error 2", walked);
+        uint32_t next;
+        for (;;) {
+            if (!next_referrer(walk.back(), next)) {
+                result.failure = "error 1";
+                return false;
+            }
+            if (walk_pos[next] != NOT_ON_WALK) break;
+            extend_walk(next);
         }
-        for (uint32_t w : walked)
-            state[w] = WAITING;
-        emit(event_kind::FORCING, cur);
-        forced = cur;
+        for (size_t i = walk_pos[next]; i < walk.size(); ++i)
+            emit(event_kind::CYCLE_MEMBER, walk[i]);
+        emit(event_kind::FORCING, next);
+        forced = next;
         return true;
     }
 
-    bool fail(const char* message, const std::vector<uint32_t>& walked) {
-        for (uint32_t w : walked)
-            state[w] = WAITING;
-        result.failure = message;
-        return false;
+    void extend_walk(uint32_t x) {
+        walk_pos[x] = static_cast<uint32_t>(walk.size());
+        walk.push_back(x);
+    }
+
+    // x is written: the walk is valid only up to the item before it.
+    void cut_walk(uint32_t x) {
+        uint32_t at = walk_pos[x];
+        if (at == NOT_ON_WALK) return;
+        for (size_t i = at; i < walk.size(); ++i)
+            walk_pos[walk[i]] = NOT_ON_WALK;
+        walk.resize(at);
     }
 
     void write(uint32_t x) {
         emit(event_kind::WRITE, x);
-        state[x] = WRITTEN;
+        written[x] = true;
+        cut_walk(x);
         for (uint32_t b : refers_to[x])
-            if (--waiting_referrers[b] == 0 && state[b] == WAITING) ready.push(b);
+            if (--waiting_referrers[b] == 0 && !written[b]) ready.push(b);
     }
 
     void run() {
-        for (size_t written = 0; written < n; ++written) {
+        for (size_t count = 0; count < n; ++count) {
             uint32_t x;
             if (!ready.empty()) {
                 x = ready.top();

@@ -1,7 +1,6 @@
 #include "order/topo.h"
 
 #include <new>
-#include <optional>
 #include <ostream>
 
 #include "host/print.h"
@@ -24,7 +23,7 @@ struct topo_run {
 
     host::console& con;
     bool verbose = false;
-    std::optional<std::string> infile, outfile;
+    std::vector<std::string> files; // infile, then outfile, when named
     topo_input input;
 
     void progress(const char* text) {
@@ -33,7 +32,7 @@ struct topo_run {
 
     void read_list() {
         host::text_reader list;
-        std::string list_name = infile.value_or(STANDARD_INPUT);
+        std::string list_name = files.empty() ? STANDARD_INPUT : files[0];
         if (!list.open(list_name)) throw read_failure{"Error opening ", list_name};
         progress("reading...\n");
         module_reader reader(input);
@@ -86,12 +85,13 @@ struct topo_run {
 
         // The outfile is created only now, so it may name the input list itself.
         order_output out(con.out);
-        if (outfile && !out.create(*outfile)) return fail("Error creating ", *outfile);
+        const bool to_file = files.size() > 1;
+        if (to_file && !out.create(files[1])) return fail("Error creating ", files[1]);
         progress("dumping...\n");
         order_result result = write_order(graph);
         replay(result, out);
         if (!result.failure.empty()) return fail(result.failure);
-        if (!out.finish()) return fail("Error writing ", *outfile);
+        if (!out.finish()) return fail("Error writing ", files[1]);
         return 0;
     }
 };
@@ -111,8 +111,8 @@ int run(const std::vector<std::string>& args, host::console& con) {
         r.verbose = true;
         at = 1;
     }
-    if (args.size() > at) r.infile = args[at];
-    if (args.size() > at + 1) r.outfile = args[at + 1];
+    for (size_t i = at; i < args.size() && i < at + 2; ++i)
+        r.files.push_back(args[i]);
     try {
         return r.order_modules();
     } catch (const std::bad_alloc&) {

@@ -86,6 +86,38 @@ TEST(Ordering, MatchesTheTranscriptionOnGeneratedInputs) {
                                                std::to_string(seed));
 }
 
+// A long chain of referrers that ends in many small cycles: every cycle search walks the
+// chain, and each forced module changes only the end of the walk.
+TEST(Ordering, MatchesTheTranscriptionOnChainsIntoManyCycles) {
+    for (unsigned chain : {1u, 7u, 40u}) {
+        for (unsigned cycles : {1u, 5u, 25u}) {
+            order::topo_input in;
+            auto add = [&](std::vector<order::symbol_note>& list, uint32_t item, std::string name) {
+                list.insert(list.begin(), {static_cast<uint8_t>(&list == &in.references ? 7 : 2), 8,
+                                           static_cast<uint16_t>(list.size()), item, name});
+            };
+            auto item = [&](const std::string& name) {
+                in.items.push_back(name);
+                return static_cast<uint32_t>(in.items.size() - 1);
+            };
+            for (unsigned i = 0; i <= chain; ++i) {
+                uint32_t me = item("chain" + std::to_string(i));
+                add(in.definitions, me, "_s" + std::to_string(i));
+                if (i > 0) add(in.references, me, "_s" + std::to_string(i - 1));
+            }
+            for (unsigned j = 0; j < cycles; ++j) {
+                uint32_t c = item("c" + std::to_string(j)), d = item("d" + std::to_string(j));
+                add(in.definitions, c, "_c" + std::to_string(j));
+                add(in.definitions, d, "_d" + std::to_string(j));
+                add(in.references, c, "_s" + std::to_string(chain));
+                add(in.references, c, "_d" + std::to_string(j));
+                add(in.references, d, "_c" + std::to_string(j));
+            }
+            expect_same(in, "chain " + std::to_string(chain) + " cycles " + std::to_string(cycles));
+        }
+    }
+}
+
 // The selection sort is not stable; which definition of a repeated name comes first decides
 // where the references go.
 TEST(Ordering, SortLeavesEqualNamesWhereTheSelectionSortLeavesThem) {
