@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "tests/objfmt/stream_fixture.h"
+
+namespace {
+
+using objfmt::condition;
+using testing_support::bytes;
+
+struct item_case {
+    bytes in;
+    uint8_t item_class;
+    uint16_t number;
+    int32_t value;
+    uint8_t operands_follow;
+    size_t consumed;
+};
+
+TEST(ReadItem, DecodesEveryItemClassAndOperandForm) {
+    const item_case cases[] = {
+        {{0x00}, 0x0, 0, 0, 0, 1},                     // THEEND
+        {{0x05}, 0x0, 0, 0, 0, 1},                     // a debug item: its operands are not read
+        {{0x10, 0xAB}, 0x1, 0, 0, 0, 2},               // ABSDATA, one byte
+        {{0x2A}, 0x2, 0, 0, 2, 1},                     // EXPR LSH: two operands follow
+        {{0x2B}, 0x2, 0, 0, 1, 1},                     // EXPR NOT: one
+        {{0x20}, 0x2, 0, 0, 2, 1},                     // EXPR 0 also reads two
+        {{0x30}, 0x3, 0, 0, 0, 1},                     // SMLINT 0
+        {{0x4F}, 0x4, 0, -16, 0, 1},                   // SMLNEG
+        {{0x50, 0x00}, 0x5, 0, -2048, 0, 2},           // MEDINT
+        {{0x5F, 0xFF}, 0x5, 4095, 2047, 0, 2},         // MEDINT
+        {{0x63, 0x12}, 0x6, 0x123, 0, 0, 2},           // LCLSYM
+        {{0x71, 0x00}, 0x7, 1, 0, 0, 2},               // GBLSYM
+        {{0x8F, 0xFF}, 0x8, 4095, 0, 0, 2},            // SPACE of 4096 bytes
+        {{0x80, 0x00}, 0x8, 0, 0, 0, 2},               // SPACE of 1 byte
+        {{0x92, 0x00}, 0x9, 2, 0, 0, 2},               // USECOMN
+        {{0xA4, 0x01}, 0xA, 0x14, 0, 0, 2},            // CODEREF
+        {{0xB0, 0x10}, 0xB, 0x100, 0, 0, 2},           // DATAREF
+        {{0xCF, 0x00}, 0xC, 0xF, 0, 0, 2},             // BSSREF
+        {{0xD0, 0x84}, 0xD, 0, 0, 1, 2},               // SEGREL: its byte, then an operand
+        {{0xE3}, 0xE, 0, 0, 0, 1},                     // unassigned
+        {{0xF3, 0xFE, 0xFF}, 0xF, 0, -2, 0, 3},        // LRGINT
+        {{0xF8, 0xFE, 0xFF}, 0xF, 0, 65534, 0, 3},     // LRGDATA
+        {{0xFC, 0x78, 0x56, 0x34, 0x12}, 0xF, 0, 0x12345678, 0, 5}, // HUGINT
+        {{0xF2}, 0xF, 0, 0, 1, 1},                     // BREL
+        {{0xF6}, 0xF, 0, 0, 1, 1},                     // STARTAD
+        {{0xFF}, 0xF, 0, 0, 0, 1},                     // NLINE
+    };
+    for (const auto& c : cases) {
+        bytes data = c.in;
+        data.push_back(0x99); // a byte that must not be consumed
+        objfmt_test::byte_stream s(data);
+        objfmt::loader_item item;
+        ASSERT_EQ(objfmt::read_item(s.in, item), condition::OK) << int(c.in[0]);
+        EXPECT_EQ(item.code, c.in[0]);
+        EXPECT_EQ(item.item_class, c.item_class) << int(c.in[0]);
+        EXPECT_EQ(item.number, c.number) << int(c.in[0]);
+        EXPECT_EQ(item.value, c.value) << int(c.in[0]);
+        EXPECT_EQ(item.operands_follow, c.operands_follow) << int(c.in[0]);
+        EXPECT_EQ(s.in.tell(), c.consumed) << int(c.in[0]);
+    }
+}
+
+TEST(ReadItem, AbsdataCarriesItsLiteralBytes) {
+    bytes data{0x1F};
+    for (int i = 0; i < 16; ++i) data.push_back(uint8_t(0xE0 + i));
+    objfmt_test::byte_stream s(data);
+    objfmt::loader_item item;
+    ASSERT_EQ(objfmt::read_item(s.in, item), condition::OK);
+    ASSERT_EQ(item.data_len, 16);
+    EXPECT_EQ(item.data[0], 0xE0);
+    EXPECT_EQ(item.data[15], 0xEF);
+}
+
+TEST(ReadItem, OperandBytesCutByTheEndOfTheFileGiveEndOfFile) {
+    for (const bytes& data : {bytes{}, bytes{0x12, 0xAA}, bytes{0x71}, bytes{0xFC, 1, 2, 3},
+                              bytes{0xD0}}) {
+        objfmt_test::byte_stream s(data);
+        objfmt::loader_item item;
+        EXPECT_EQ(objfmt::read_item(s.in, item), condition::END_OF_FILE) << data.size();
+    }
+}
+
+TEST(ReadExpression, ReadsPrefixTreesInFileOrder) {
+    // EXPR SUB (EXPR NEG (SMLINT 3)) (LEXPR (GBLSYM 2)), then one byte that is not read
+    objfmt_test::byte_stream s({0x22, 0x2C, 0x33, 0xFD, 0x72, 0x00, 0x99});
+    objfmt::expression e;
+    ASSERT_EQ(objfmt::read_expression(s.in, e), condition::OK);
+    ASSERT_EQ(e.nodes.size(), 5u);
+    EXPECT_EQ(e.nodes[0].kind, objfmt::node_kind::OPERATOR);
+    EXPECT_EQ(e.nodes[0].op, 2);
+    EXPECT_EQ(e.nodes[1].depth, 1u);
+    EXPECT_EQ(e.nodes[2].depth, 2u);
+    EXPECT_EQ(e.nodes[3].kind, objfmt::node_kind::LONG_CONTEXT);
+    EXPECT_EQ(e.nodes[4].number, 2);
+    EXPECT_EQ(e.nodes[4].depth, 2u);
+    EXPECT_EQ(s.in.tell(), 6u);
+
+    int32_t v = 0;
+    ASSERT_TRUE(objfmt::evaluate(e, [](const objfmt::expr_node& n) { return n.number == 2 ? 100 : n.value; }, v));
+    EXPECT_EQ(v, -103);
+}
+
+TEST(ReadExpression, ABadByteBecomesALeafAndReadingStaysInStep) {
+    // EXPR ADD (0x81: cannot begin an operand) (SMLINT 4)
+    objfmt_test::byte_stream s({0x21, 0x81, 0x34});
+    objfmt::expression e;
+    ASSERT_EQ(objfmt::read_expression(s.in, e), condition::BAD_OPERAND);
+    ASSERT_EQ(e.nodes.size(), 3u);
+    EXPECT_EQ(e.first_bad, 1u);
+    EXPECT_EQ(e.nodes[1].code, 0x81);
+    EXPECT_EQ(e.nodes[1].pos, 2u); // the position after the bad byte
+    int32_t v;
+    size_t failed = 0;
+    EXPECT_FALSE(objfmt::evaluate(e, [](const objfmt::expr_node& n) { return n.value; }, v, &failed));
+    EXPECT_EQ(failed, 1u);
+}
+
+TEST(ReadExpression, DumpModeTakesAWordAfterSingleByteCodes) {
+    objfmt_test::byte_stream s({0xF1, 0x12, 0x34, 0x99});
+    objfmt::expression e;
+    ASSERT_EQ(objfmt::read_expression(s.in, e, objfmt::expression_mode::DUMP), condition::BAD_OPERAND);
+    ASSERT_TRUE(e.nodes[0].has_word);
+    EXPECT_EQ(e.nodes[0].word, 0x1234);
+    EXPECT_EQ(s.in.tell(), 3u);
+}
+
+TEST(ReadExpression, EndOfFileInsideAnExpression) {
+    objfmt_test::byte_stream s({0x21, 0x33});
+    objfmt::expression e;
+    EXPECT_EQ(objfmt::read_expression(s.in, e), condition::END_OF_FILE);
+}
+
+TEST(ReadExpression, DeepNestingNeedsNoRecursion) {
+    bytes data(200000, 0x2C); // NEG NEG NEG ... SMLINT 1
+    data.push_back(0x31);
+    objfmt_test::byte_stream s(data);
+    objfmt::expression e;
+    ASSERT_EQ(objfmt::read_expression(s.in, e), condition::OK);
+    int32_t v = 0;
+    ASSERT_TRUE(objfmt::evaluate(e, [](const objfmt::expr_node& n) { return n.value; }, v));
+    EXPECT_EQ(v, 1);
+}
+
+TEST(ItemNames, NameEveryCode) {
+    EXPECT_STREQ(objfmt::item_name(0x00), "THEEND");
+    EXPECT_STREQ(objfmt::item_name(0x7F), "GBLSYM");
+    EXPECT_STREQ(objfmt::item_name(0xD3), "SEGREL");
+    EXPECT_STREQ(objfmt::item_name(0xF9), "INTJSR");
+    EXPECT_STREQ(objfmt::item_name(0xFE), "CODESEG");
+}
+
+} // namespace
