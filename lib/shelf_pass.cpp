@@ -81,8 +81,8 @@ void build_index(context& cx) {
 // directory blocks; a module of the third kind or a bad member ends the search.
 std::optional<uint64_t> find_module(context& cx, const std::string& key) {
     verbose(cx, "Searching for module '%.8s'\n", key.c_str());
-    if (!cx.index) build_index(cx);
     const uint64_t from = cx.old_library.tell();
+    if (!cx.index) build_index(cx);
     const library_index& ix = *cx.index;
     auto named = ix.modules.find(key);
     if (named == ix.modules.end()) return std::nullopt;
@@ -127,12 +127,19 @@ void place(context& cx) {
 }
 
 // The module at the target (its header just read): the new or moved modules go after it or
-// before it; a replaced target is dropped.
+// before it; a replaced target is dropped. A target that is itself to be moved counts as
+// met at the placement, so it is moved to where it stands and appears once.
 void handle_target(context& cx, module_at& m) {
     objfmt::stream& lib = cx.old_library;
     const edit_flags& f = cx.flags;
+    bool target_moves = false;
+    if (name_entry* e = f.op_move ? cx.moves.find(name_key(m.header.module_name)) : nullptr) {
+        e->library_offset = m.pos;
+        e->seen = target_moves = true;
+    }
+    const bool drop_target = f.op_replace || target_moves;
     if (f.pos_after) {
-        if (f.op_replace)
+        if (drop_target)
             skip_module(lib, m);
         else
             copy_module(cx, m, lib);
@@ -143,7 +150,7 @@ void handle_target(context& cx, module_at& m) {
     if (f.op_move) lib.seek(m.pos);
     place(cx);
     if (f.op_move) lib.seek(m.pos + objfmt::MODULE_HEADER_SIZE);
-    if (f.op_replace)
+    if (drop_target)
         skip_module(lib, m);
     else
         copy_module(cx, m, lib);

@@ -1,0 +1,142 @@
+// A failed run never changes the old library and leaves no temporary file, whatever fails
+// and whenever; the new library replaces the old one in one rename; extraction writes only
+// plain file names of the current directory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/files.h"
+#include "tests/lib/shelf_fixtures.h"
+
+using namespace shelf_test;
+using host::faults::op;
+using testing_support::exists;
+using testing_support::list_dir;
+using testing_support::read_file;
+using testing_support::scratch_dir;
+
+namespace {
+
+struct disarm_on_exit {
+    ~disarm_on_exit() { host::faults::disarm(); }
+};
+
+// A module with enough global names to fill more than two directory blocks, so that the
+// library is written in several pieces while the pass runs.
+std::string many_names_module(const std::string& name) {
+    std::string text = "module " + name + "\n";
+    for (int k = 0; k < 300; ++k)
+        text += "named pg global 0 " + name + "_symbol_number_" + std::to_string(k) + "\n";
+    return text + "ABSDATA 4e 75\nTHEEND\n";
+}
+
+class ShelfFailure : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        make_modules({"m1", "m2", "m4"});
+        make("wide.o", many_names_module("wide"));
+        ASSERT_EQ(shelf({"lib", "-s", "m1", "wide", "m2"}).status, 0);
+        library = read_file("lib.lib");
+        files = list_dir(".");
+    }
+    void expect_untouched() {
+        EXPECT_EQ(read_file("lib.lib"), library);
+        EXPECT_EQ(list_dir("."), files);
+    }
+    scratch_dir dir;
+    bytes library;
+    std::vector<std::string> files;
+    disarm_on_exit disarm;
+};
+
+} // namespace
+
+TEST_F(ShelfFailure, FatalErrorInThePassLeavesTheOldLibrary) {
+    make("big.o", module_text("big", "large"));
+    files = list_dir(".");
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"lib", "-s", "-ma", "m2", "zz"},
+                                               {"lib", "-s", "-a", "m1", "big"},
+                                               {"lib", "-s", "-a", "wide", "m4", "zz"}}) {
+        run_result r = shelf(args);
+        EXPECT_EQ(r.status, 1);
+        expect_untouched();
+    }
+}
+
+// Every write, close, create and rename of a run fails in turn: the run either succeeds or
+// fails with a message, and a failure leaves the directory as it was.
+TEST_F(ShelfFailure, InjectedFileFaultsNeverLoseTheLibrary) {
+    const std::vector<std::string> args = {"lib", "-s", "-a", "m1", "m4"};
+    ASSERT_EQ(shelf(args).status, 0);
+    const bytes edited = read_file("lib.lib");
+    for (op kind : {op::write, op::close, op::create, op::rename}) {
+        for (int nth = 1; nth <= 8; ++nth) {
+            SCOPED_TRACE(::testing::Message() << int(kind) << " #" << nth);
+            testing_support::write_file("lib.lib", library);
+            host::faults::arm(kind, nth);
+            run_result r = shelf(args);
+            host::faults::disarm();
+            if (r.status == 0) {
+                EXPECT_EQ(read_file("lib.lib"), edited);
+                EXPECT_EQ(list_dir("."), files);
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(read_file("lib.lib"), library);
+            if (kind == op::rename) {
+                // The new library stays beside the old one, complete, under its temporary name.
+                EXPECT_EQ(r.out.rfind("Cannot rename lib.$$$ to lib.lib: ", 0), 0u) << r.out;
+                EXPECT_EQ(listing("lib.$$$").substr(0, 12), "**DIR**     ");
+                std::remove("lib.$$$");
+            }
+            EXPECT_EQ(list_dir("."), files);
+        }
+    }
+}
+
+TEST_F(ShelfFailure, WriteFailureInTheMiddleOfThePass) {
+    // The first write reaches the file when the first directory block fills, inside the
+    // module with many names.
+    host::faults::arm(op::write, 1);
+    run_result r = shelf({"lib", "-a+", "m4"});
+    EXPECT_EQ(r.out, std::string(BANNER) + "Error writing library!\n");
+    EXPECT_EQ(r.status, 1);
+    expect_untouched();
+    // At the end, finishing the last block and closing the file are checked as well.
+    host::faults::arm(op::close, 1);
+    r = shelf({"lib", "-s", "-a+", "m4"});
+    EXPECT_EQ(r.out, "Error closing output file!");
+    expect_untouched();
+}
+
+TEST_F(ShelfFailure, ExtractionRefusesNamesThatAreNotPlainFileNames) {
+    std::filesystem::create_directory("sub");
+    for (std::string name : {"", ".", "..", "../evil", "a/b", "a\\b", "/tmp/x"}) {
+        SCOPED_TRACE(name);
+        std::string escaped;
+        for (char c : name)
+            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        make("bad.lib", "library\nblock\nmodule \"" + escaped + "\"\nTHEEND\n");
+        std::filesystem::current_path("sub");
+        const auto before = list_dir("..");
+        run_result r = shelf({"../bad.lib", "-s", "-x"});
+        EXPECT_EQ(r.out,
+                  "Cannot extract module '" + name + "': its name is not a plain file name\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(list_dir(".").empty());
+        EXPECT_EQ(list_dir(".."), before);
+        std::filesystem::current_path("..");
+    }
+}
+
+TEST_F(ShelfFailure, FailedExtractionKeepsTheFileItWouldReplace) {
+    testing_support::write_text("m2.o", "keep me");
+    host::faults::arm(op::write, 1);
+    run_result r = shelf({"lib", "-s", "-x", "m2"});
+    EXPECT_EQ(r.out, "Error writing file: m2.o\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(testing_support::read_text("m2.o"), "keep me");
+    expect_untouched();
+}
