@@ -271,6 +271,16 @@ condition read_node(stream& in, expr_node& node, expression_mode mode, int& chil
         if (!get_number12(in, c, node.number)) return condition::END_OF_FILE;
         if ((c >> 4) == CLASS_MEDINT) node.value = node.number - 2048;
         break;
+    case CLASS_SEGREL:
+        node.kind = node_kind::BAD;
+        if (mode == expression_mode::DUMP) {
+            uint8_t s;
+            if (!get_u8(in, s)) return condition::END_OF_FILE;
+            node.kind = node_kind::SEGREL;
+            node.number = s;
+            children = 1;
+        }
+        break;
     default:
         if (c == LRGINT || c == LRGCODE || c == LRGDATA || c == LRGBSS) {
             uint16_t w;
@@ -303,23 +313,30 @@ condition read_node(stream& in, expr_node& node, expression_mode mode, int& chil
 condition read_expression(stream& in, expression& expr, expression_mode mode) {
     expr.nodes.clear();
     expr.first_bad = SIZE_MAX;
-    // Prefix form read without recursion: `pending` holds, for each open operator, how many
-    // of its operands are still to come, so nesting depth is limited only by the file.
-    std::vector<int> pending;
+    // Prefix form read without recursion: `pending` holds, for each open node, how many of
+    // its operands are still to come and at which depth they stand, so nesting is limited
+    // only by the file.
+    struct open_node {
+        int remaining;
+        uint32_t child_depth;
+    };
+    std::vector<open_node> pending;
     do {
         expr_node node;
-        node.depth = static_cast<uint32_t>(pending.size());
+        node.depth = pending.empty() ? 0 : pending.back().child_depth;
         int children = 0;
         condition c = read_node(in, node, mode, children);
         if (c != condition::OK) return c;
-        if (node.kind == node_kind::BAD && expr.first_bad == SIZE_MAX)
+        if ((node.kind == node_kind::BAD || node.kind == node_kind::SEGREL) &&
+            expr.first_bad == SIZE_MAX)
             expr.first_bad = expr.nodes.size();
         expr.nodes.push_back(node);
         if (children > 0) {
-            pending.push_back(children);
+            uint32_t child_depth = node.kind == node_kind::SEGREL ? 0 : node.depth + 1;
+            pending.push_back({children, child_depth});
             continue;
         }
-        while (!pending.empty() && --pending.back() == 0) pending.pop_back();
+        while (!pending.empty() && --pending.back().remaining == 0) pending.pop_back();
     } while (!pending.empty());
     return expr.first_bad == SIZE_MAX ? condition::OK : condition::BAD_OPERAND;
 }

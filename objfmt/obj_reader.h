@@ -222,6 +222,8 @@ enum class node_kind : uint8_t {
     LEAF,         // a value item: code, number or value
     LONG_CONTEXT, // LEXPR as an operand: one child follows
     BAD,          // a byte that cannot begin an operand expression
+    SEGREL,       // DUMP mode only: a SEGREL byte met as an operand; `number` holds its flag
+                  // byte and one child follows, shown as if it stood at depth 0
 };
 
 struct expr_node {
@@ -245,7 +247,8 @@ struct expression {
 enum class expression_mode {
     STRICT, // a bad byte is a leaf of kind BAD; reading goes on with the parent's next operand
     DUMP,   // as STRICT, but a class-0xF byte other than DATASEG, CODESEG and LEXPR also
-            // takes the next two bytes as a word, as the dump tool shows it
+            // takes the next two bytes as a word, and a SEGREL byte takes its flag byte and
+            // an operand expression, as the dump tool shows them
 };
 
 inline int operand_count(uint8_t op) { return op < 11 ? 2 : 1; }
@@ -356,6 +359,7 @@ bool evaluate(const expression& e, LeafFn&& leaf, int32_t& result, size_t* faile
             if (stack.empty()) stack.push_back(0);
             break;
         case node_kind::BAD:
+        case node_kind::SEGREL:
             if (failed) *failed = i;
             return false;
         case node_kind::OPERATOR: {

@@ -85,6 +85,13 @@ const dump_case CASES[] = {
      "Code (002d) (0003): DATASEG\n"
      "Code (002e) (0005): CODESEG\n"
      "Code (002f) (0007): TheEnd\n"},
+    {"a SEGREL met as an operand shows its operand at depth 0",
+     "module m\nEXPR ADD SEGREL src 2 EXPR NEG SMLINT 1 SMLINT 2\nTHEEND\n",
+     "Code (0024) (0000): Expr ADD\n"
+     "                 SEGREL (src, 2) Expr NEG\n"
+     "                 SMLINT: 1\n"
+     "                 SMLINT: 2\n"
+     "Code (002a) (0002): TheEnd\n"},
     {"debug items in words",
      "module m\nnamed dt global 0 gvz\nlocal pg 0 0x1234\n"
      "DBG_BLOCK 0xFFFF\nDBG_BLOCK 0\nDBG_AUTO n -4 i\nDBG_ARG p 8 *c\nDBG_REG r 7 l\n"
