@@ -25,11 +25,11 @@ void append_node(const dump_context& ctx, const objfmt::expr_node& n, std::strin
     switch (n.kind) {
     case node_kind::OPERATOR: line += host::format("Expr %s", objfmt::operator_name(n.op)); return;
     case node_kind::LONG_CONTEXT: line += "LEXPR"; return;
-    case node_kind::SEGREL:
-        line += host::format("SEGREL (%s, %d) ", (n.number & 0x80) ? "dst" : "src", n.number & 0x7F);
-        return;
     case node_kind::BAD:
-        if (n.has_word)
+        if (n.segrel)
+            line += host::format("SEGREL (%s, %d) ", (n.number & 0x80) ? "dst" : "src",
+                                 n.number & 0x7F);
+        else if (n.has_word)
             line += host::format("%s: %04x", name, n.word);
         else if (n.code == objfmt::DATASEG || n.code == objfmt::CODESEG)
             line += name;

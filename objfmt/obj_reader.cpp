@@ -276,7 +276,7 @@ condition read_node(stream& in, expr_node& node, expression_mode mode, int& chil
         if (mode == expression_mode::DUMP) {
             uint8_t s;
             if (!get_u8(in, s)) return condition::END_OF_FILE;
-            node.kind = node_kind::SEGREL;
+            node.segrel = true;
             node.number = s;
             children = 1;
         }
@@ -327,12 +327,11 @@ condition read_expression(stream& in, expression& expr, expression_mode mode) {
         int children = 0;
         condition c = read_node(in, node, mode, children);
         if (c != condition::OK) return c;
-        if ((node.kind == node_kind::BAD || node.kind == node_kind::SEGREL) &&
-            expr.first_bad == SIZE_MAX)
+        if (node.kind == node_kind::BAD && expr.first_bad == SIZE_MAX)
             expr.first_bad = expr.nodes.size();
         expr.nodes.push_back(node);
         if (children > 0) {
-            uint32_t child_depth = node.kind == node_kind::SEGREL ? 0 : node.depth + 1;
+            uint32_t child_depth = node.segrel ? 0 : node.depth + 1;
             pending.push_back({children, child_depth});
             continue;
         }

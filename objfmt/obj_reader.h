@@ -222,8 +222,6 @@ enum class node_kind : uint8_t {
     LEAF,         // a value item: code, number or value
     LONG_CONTEXT, // LEXPR as an operand: one child follows
     BAD,          // a byte that cannot begin an operand expression
-    SEGREL,       // DUMP mode only: a SEGREL byte met as an operand; `number` holds its flag
-                  // byte and one child follows, shown as if it stood at depth 0
 };
 
 struct expr_node {
@@ -236,6 +234,8 @@ struct expr_node {
     uint64_t pos = 0;   // stream position after the node's bytes (BAD: after the bad byte)
     bool has_word = false; // BAD read in dump mode: a class-0xF byte followed by a word
     uint16_t word = 0;     // that word, first byte as the high byte
+    bool segrel = false;   // BAD read in dump mode: a SEGREL byte; `number` holds its flag
+                           // byte and one child follows, shown as if it stood at depth 0
 };
 
 // An expression in prefix order, exactly as its bytes lie in the stream.
@@ -359,7 +359,6 @@ bool evaluate(const expression& e, LeafFn&& leaf, int32_t& result, size_t* faile
             if (stack.empty()) stack.push_back(0);
             break;
         case node_kind::BAD:
-        case node_kind::SEGREL:
             if (failed) *failed = i;
             return false;
         case node_kind::OPERATOR: {
