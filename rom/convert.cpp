@@ -31,10 +31,6 @@ run_error too_many_roms() {
                                   MAX_ROM_FILES)};
 }
 
-uint64_t address_limit(const run_context& ctx) {
-    return uint64_t{1} << ctx.format.address_bits(ctx.opts.address_length);
-}
-
 // Which options let a record carry the address: a longer -a where the format has it, and for
 // data records smaller ROMs.
 std::string address_advice(const run_context& ctx, bool for_start) {
@@ -42,7 +38,7 @@ std::string address_advice(const run_context& ctx, bool for_start) {
     int length = ctx.opts.address_length;
     if (ctx.format.takes_address_length && length < 4) advice = length == 2 ? "-a3 or -a4" : "-a4";
     if (!for_start) {
-        unsigned long kilobytes = static_cast<unsigned long>(address_limit(ctx) / 1024);
+        unsigned long kilobytes = static_cast<unsigned long>(ctx.address_limit / 1024);
         if (!advice.empty()) advice += ", or ";
         advice += host::format("roms of at most %lu kilobytes (-p%lu)", kilobytes, kilobytes);
     }
@@ -52,7 +48,7 @@ std::string address_advice(const run_context& ctx, bool for_start) {
 // A record whose address does not fit its field would put its bytes over earlier ones.
 void check_record(const run_context& ctx, size_t count) {
     if (ctx.rom_number >= MAX_ROM_FILES) throw too_many_roms();
-    if (ctx.rom_address + uint64_t{count} > address_limit(ctx)) {
+    if (ctx.rom_address + uint64_t{count} > ctx.address_limit) {
         throw run_error{host::format(
             "rom address 0x%lX does not fit in a %d-bit record address! %s",
             static_cast<unsigned long>(ctx.rom_address),
@@ -61,7 +57,7 @@ void check_record(const run_context& ctx, size_t count) {
 }
 
 void write_end_record(run_context& ctx) {
-    if (ctx.format.end_record_has_address && ctx.start_address >= address_limit(ctx)) {
+    if (ctx.format.end_record_has_address && ctx.start_address >= ctx.address_limit) {
         throw run_error{host::format(
             "start address 0x%lX does not fit in a %d-bit record address! %s",
             static_cast<unsigned long>(ctx.start_address),
@@ -153,8 +149,10 @@ void check_rom_count(run_context& ctx, host::in_file& in) {
 void convert(run_context& ctx, host::in_file& in) {
     ctx.record_len = MAX_RECORD_BYTES - ctx.opts.base_address % MAX_RECORD_BYTES;
     ctx.buffered = 0;
-    if (!in.seek(ctx.header.header_length())) return;
     std::vector<uint8_t> block(BLOCK_SIZE);
+    // Skip the rest of a longer header by reading, so that a pipe works as well as a file.
+    size_t rest = ctx.header.header_length() - IMAGE_HEADER_READ;
+    if (in.read(block.data(), rest) != rest) return;
     uint64_t number = 0; // program byte number of block[0]
     uint64_t remaining = ctx.header.program_size();
     while (remaining > 0) {

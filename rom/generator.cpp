@@ -17,6 +17,7 @@ std::string base_name_of(const std::string& input_name) {
 
 void generate(run_context& ctx, const std::vector<std::string>& args) {
     ctx.opts = parse_command_line(args, ctx.format.takes_address_length);
+    ctx.address_limit = uint64_t{1} << ctx.format.address_bits(ctx.opts.address_length);
     if (ctx.opts.base_address >= ctx.opts.rom_size) {
         throw run_error{host::format("base address exceeds individual rom size of %ld bytes!",
                                      static_cast<long>(ctx.opts.rom_size))};

@@ -15,10 +15,7 @@ char* write_intel_data_record(char* out, int, uint32_t address, const uint8_t* b
     out = put_hex_byte(out, high);
     out = put_hex_byte(out, low);
     out = put_hex_byte(out, 0x00);
-    for (size_t i = 0; i < count; ++i) {
-        sum += bytes[i];
-        out = put_hex_byte(out, bytes[i]);
-    }
+    out = put_hex_bytes(out, bytes, count, sum);
     return put_line_end(put_hex_byte(out, 0u - sum));
 }
 

@@ -20,7 +20,8 @@ struct run_context {
     const record_format& format;
     settings opts;
     image_header header;
-    std::string base_name; // the input name up to its first '.'
+    std::string base_name;      // the input name up to its first '.'
+    uint64_t address_limit = 0; // the first address that a record's address field cannot hold
 
     uint32_t rom_address = 0;   // where the next record starts, within the current ROM
     unsigned rom_number = 0;    // number of the current output file

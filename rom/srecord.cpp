@@ -19,9 +19,12 @@ char* put_record_start(char* out, char type, unsigned count, int address_length,
     out = put_hex_byte(out, count);
     sum =
         count + (address >> 24) + (address >> 16 & 0xFF) + (address >> 8 & 0xFF) + (address & 0xFF);
-    for (int shift = 8 * (address_length - 1); shift >= 0; shift -= 8)
-        out = put_hex_byte(out, address >> shift);
-    return out;
+    switch (address_length) {
+    case 4: out = put_hex_byte(out, address >> 24); [[fallthrough]];
+    case 3: out = put_hex_byte(out, address >> 16); [[fallthrough]];
+    default: out = put_hex_byte(out, address >> 8);
+    }
+    return put_hex_byte(out, address);
 }
 
 char* put_record_end(char* out, unsigned sum) {
@@ -33,10 +36,7 @@ char* put_data_record(char* out, char type, int address_length, uint32_t address
     unsigned sum;
     out = put_record_start(out, type, static_cast<unsigned>(count) + address_length + 1,
                            address_length, address, sum);
-    for (size_t i = 0; i < count; ++i) {
-        sum += bytes[i];
-        out = put_hex_byte(out, bytes[i]);
-    }
+    out = put_hex_bytes(out, bytes, count, sum);
     return put_record_end(out, sum);
 }
 

@@ -2,6 +2,10 @@
 // the files they leave and the records in them.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+
 #include "host/files.h"
 #include "record_reader.h"
 #include "rom/programs.h"
@@ -379,6 +383,34 @@ TEST(RomGenerators, RefusesMoreRomsThanFileNames) {
     ASSERT_EQ(intelgen({"-p1", "-o", "n257.img"}).status, 0);
     EXPECT_TRUE(exists("n257.o7F"));
     EXPECT_FALSE(exists("n257.o80"));
+}
+
+// A pipe has no size to check in advance: the image streams through, and a run that needs
+// more than 256 ROMs stops when the 257th would begin.
+TEST(RomGenerators, StreamsFromAPipe) {
+    scratch_dir dir;
+    std::signal(SIGPIPE, SIG_IGN); // a reader that stops early must not kill the test
+    auto convert_from_pipe = [](const std::string& text, const std::vector<std::string>& args) {
+        host::remove_file("pipe.img");
+        EXPECT_EQ(mkfifo("pipe.img", 0600), 0);
+        bytes image = fixture::build_or_throw("image\n" + text);
+        std::thread writer([&] { write_file("pipe.img", image); });
+        run_result r = intelgen(args);
+        writer.join();
+        return r;
+    };
+    run_result r = convert_from_pipe("header 36\npattern 5000\n", {"-p4", "pipe.img"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(intel_data("pipe.h00"), counting_at(0, 4096));
+    EXPECT_EQ(intel_data("pipe.h01"), counting_at(0, 904, 4096));
+
+    r = convert_from_pipe("pattern 262145\n", {"-p1", "pipe.img"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string(INTELGEN_BANNER) +
+                         "more than 256 rom files needed, their names would repeat! use larger "
+                         "roms (-p)\n");
+    EXPECT_EQ(intel_data("pipe.h00"), counting_at(0, 1024)); // not overwritten by the 257th
+    EXPECT_EQ(list_dir(".").size(), 1u + 256u);
 }
 
 } // namespace

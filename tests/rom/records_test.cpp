@@ -1,6 +1,7 @@
 // The record writers, line by line, and the independent reader agreeing with them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "record_reader.h"
@@ -98,6 +99,40 @@ TEST(IntelHexWriter, WritesDataAndEndRecords) {
     // The end record carries no start address.
     EXPECT_EQ(line_of([](char* out) { return rom::write_intel_end_record(out, 2, 0xFC0000); }),
               ":00000001FF\r\n");
+}
+
+// Every byte value, in full and in short records, against digits formatted one by one.
+TEST(RecordWriters, EncodeEveryByteValue) {
+    for (size_t count : {16, 15, 1}) {
+        for (int from = 0; from < 256; from += 16) {
+            bytes data = counting(static_cast<int>(count), from);
+            std::string digits;
+            unsigned sum = 0;
+            for (uint8_t b : data) {
+                char pair[3];
+                std::snprintf(pair, sizeof pair, "%02X", b);
+                digits += pair;
+                sum += b;
+            }
+            char tail[8];
+            unsigned s_sum = static_cast<unsigned>(count) + 3 + 0x12 + 0x30 + sum;
+            std::snprintf(tail, sizeof tail, "%02X\r\n", ~s_sum & 0xFF);
+            char head[16];
+            std::snprintf(head, sizeof head, "S1%02X1230", static_cast<unsigned>(count) + 3);
+            EXPECT_EQ(line_of([&](char* out) {
+                          return rom::write_srec_data_record(out, 2, 0x1230, data.data(), count);
+                      }),
+                      head + digits + tail);
+            std::snprintf(head, sizeof head, ":%02X123000", static_cast<unsigned>(count));
+            std::snprintf(tail, sizeof tail, "%02X\r\n",
+                          static_cast<unsigned>(0x100 - (count + 0x12 + 0x30 + sum) % 0x100) %
+                              0x100);
+            EXPECT_EQ(line_of([&](char* out) {
+                          return rom::write_intel_data_record(out, 2, 0x1230, data.data(), count);
+                      }),
+                      head + digits + tail);
+        }
+    }
 }
 
 } // namespace
