@@ -1,0 +1,188 @@
+// Runs that must fail: each fatal message, status 10 and no output image left behind; the
+// exit status of counted errors; files the linker must never remove.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "tests/link/link_helpers.h"
+
+namespace {
+
+using namespace link_test;
+using testing_support::exists;
+using testing_support::scratch_dir;
+
+struct fatal_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>>
+        files; // name, fixture text (or raw text after "raw:")
+    std::vector<std::string> args;
+    std::string output; // after the banner
+};
+
+const std::string LONG64(64, 'n');
+const std::string SIZE0 =
+    "Base: 000000   Code: 000000  Data: 000002  Udata: 000000  Total: 000002\n";
+const std::string SIZE2 =
+    "Base: 000000   Code: 000002  Data: 000002  Udata: 000000  Total: 000004\n";
+
+const fatal_case FATALS[] = {
+    {"no input", {}, {"-o", "out"}, "No input given!\n"},
+    {"missing file", {}, {"-o", "out", "missing"}, "file: <missing.r> Can't open.\n"},
+    {"short file",
+     {{"s.r", "raw:0123456789"}},
+     {"-o", "out", "s.r"},
+     "file: <s.r> Couldn't read object file!!\n"},
+    {"not an object",
+     {{"b.r", "raw:" + std::string(40, 'x')}},
+     {"-o", "out", "b.r"},
+     "file: <b.r>(xxxxxxxx) Not an object file!\n"},
+    {"option argument missing", {}, {"-o", "out", "+c"}, "too few arguments in command line.\n"},
+    {"overlay number", {}, {"-o", "out", "+o100"}, "Invalid overlay number.\n\n"},
+    {"negative overlay", {}, {"-o", "out", "+o-1"}, "Invalid overlay number.\n\n"},
+    {"nested -f",
+     {{"a1", "raw:-f a2"}, {"a2", "raw:x"}},
+     {"-o", "out", "-f", "a1"},
+     "Cannot have nested -f options.\n"},
+    {"-f missing", {}, {"-o", "out", "-f", "nofile"}, "Cannot open -f file: nofile\n"},
+    {"-f ends early",
+     {{"args", "raw:-t +c"}},
+     {"-o", "out", "-f", "args"},
+     "too few arguments in -f file: args\n"},
+    {"-f token too long",
+     {{"args", "raw:" + std::string(30, 'a')}},
+     {"-o", "out", "-f", "args"},
+     "Argument longer than 29 characters in -f file: args\n"},
+    {"first input too long",
+     {},
+     {"-o", "out", LONG64},
+     "Input file name longer than 63 characters: " + LONG64 + "\n"},
+    {"library name too long",
+     {},
+     {"-o", "out", "-l" + std::string(60, 'l')},
+     "Library name longer than 63 characters: " + std::string(60, 'l') + ".lib\n"},
+    {"USECOMN",
+     {{"m.r", "module m\nUSECOMN 0\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     SIZE0 + "file: <m.r>(m) Unknown loader item (90).\n"},
+    {"HIGH",
+     {{"m.r", "module m\nEXPR HIGH SMLINT 1\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     SIZE2 + "file: <m.r>(m) Unknown loader item (0d).\n"},
+    {"bad operand byte",
+     {{"m.r", "module m\nBYTES 21 f0 31\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     SIZE0 + "opr=f0 off=26\nfile: <m.r>(m) Object file is bad!\n"},
+    {"operand of class 8",
+     {{"m.r", "module m\nBYTES 21 31 85 00\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     SIZE0 + "file: <m.r>(m) Unknown loader item (85).\n"},
+    {"global symbol number",
+     {{"m.r", "module m\nGBLSYM 5\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     SIZE2 + "file: <m.r>(m) Bad global symbol number 5 (module has 0).\n"},
+    {"local symbol number",
+     {{"m.r", "module m\nlocal pg 0 0\nLCLSYM 1\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     SIZE2 + "file: <m.r>(m) Bad local symbol number 1 (module has 1).\n"},
+    {"debug item symbol number",
+     {{"m.r", "module m\nDBG_STATIC s 3 i\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     SIZE0 + "file: <m.r>(m) Bad local symbol number 3 in debug item (module has 0).\n"},
+    {"debug global of a local",
+     {{"m.r", "module m\nnamed pg 0 0 x\nDBG_GLOBAL 0 i\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     SIZE0 + "file: <m.r>(m) Bad symbol typing info. 0\n"},
+    {"write past the image",
+     {{"m.r", "module m\ndata_size 2\nUSEDATA\nABSDATA 01 02 03 04 05 06\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     "Base: 000000   Code: 000000  Data: 000004  Udata: 000000  Total: 000004\n"
+     "file: <m.r>(m) Attempted to write outside of file bounds @20! B=1c,v=4 s=20\n"},
+    {"data hunk of 64K",
+     {{"m.r", "module m\ndata_size 0xfffe\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     "Data hunk too large: jump table and data take 65534 bytes, at most 65533 fit.\n"},
+    {"symbol table cut short",
+     {{"m.r", "module m\noverride named_count 3\nnamed pg global 0 x\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     "file: <m.r>(m) Symbol table cut short by the end of the file!\n"},
+    {"symbol name too long",
+     {{"m.r", "module m\nnamed pg global 0 " + LONG64 + "\nTHEEND\n"}},
+     {"-o", "out", "m"},
+     "file: <m.r>(m) Symbol name longer than 63 characters: " + LONG64.substr(1) + "...\n"},
+    {"data relocation into overlay code",
+     {{"m.r", "module m\nlocal pg data 0 data=1\nTHEEND\n"}},
+     {"-o", "out", "+o", "m"},
+     "file: <m.r>(m) Can't do relocation from data to non-root code!\n"},
+    {"library entry to a non-module",
+     {{"m.r", "module m\nnamed un global 0 f\nTHEEND\n"},
+      {"c.lib", "library\nblock\nentry @3 f\n"}},
+     {"-o", "out", "m", "-lc"},
+     "file: <c.lib> library format is invalid!\n"},
+};
+
+TEST(Failures, FatalErrorsLeaveNoImage) {
+    for (const auto& c : FATALS) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        for (const auto& [name, text] : c.files) {
+            if (text.rfind("raw:", 0) == 0)
+                testing_support::write_text(name, text.substr(4));
+            else
+                make(name, text);
+        }
+        testing_support::write_text("out", "an image from an earlier link");
+        auto r = link(c.args);
+        EXPECT_EQ(r.status, 10);
+        EXPECT_EQ(after_banner(r.out), c.output);
+        EXPECT_FALSE(exists("out"));
+    }
+}
+
+TEST(Failures, FatalBeforeTheOutputNameIsKnownRemovesNothing) {
+    scratch_dir dir;
+    testing_support::write_text("out", "x");
+    auto r = link({"-o", std::string(40, 'o')});
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(after_banner(r.out),
+              "Output file name longer than 39 characters: " + std::string(40, 'o') + "\n");
+    EXPECT_TRUE(exists("out"));
+}
+
+TEST(Failures, OutputNamingAnInputIsRefusedAndTheInputKept) {
+    scratch_dir dir;
+    make("m.r", "module m\nTHEEND\n");
+    const auto before = testing_support::read_file("m.r");
+    auto r = link({"-o", "m.r", "m"});
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(after_banner(r.out), "Output file <m.r> is one of the input files!\n");
+    EXPECT_EQ(testing_support::read_file("m.r"), before);
+}
+
+TEST(Failures, OnlyAPlainFileIsRemoved) {
+    scratch_dir dir;
+    make("m.r", "module m\nUSECOMN 0\nTHEEND\n");
+    ASSERT_EQ(std::system("mkdir outdir && echo keep > target && ln -s target link"), 0);
+    EXPECT_EQ(link({"m", "-o", "outdir"}).status, 10);
+    EXPECT_TRUE(exists("outdir"));
+    EXPECT_EQ(link({"-o", "link", "missing"}).status, 10);
+    EXPECT_EQ(testing_support::read_text("target"), "keep\n");
+}
+
+TEST(Failures, ErrorCountIsTheExitStatusAndNeverWrapsToZero) {
+    for (int n : {1, 3, 300}) {
+        SCOPED_TRACE(n);
+        scratch_dir dir;
+        std::string text = "module m\n";
+        for (int i = 0; i < n; ++i)
+            text += "named un global 0 u" + std::to_string(i) + "\n";
+        make("m.r", text + "THEEND\n");
+        auto r = link({"m"});
+        EXPECT_EQ(r.status, std::min(n, 255));
+        EXPECT_FALSE(exists("m")); // errors before pass 2: no image
+        EXPECT_NE(r.out.find("Undefined symbol: u0\n"), std::string::npos);
+    }
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// The global symbol table: hash, exact lookup, numbering, address-ordered lists, commons.
+#include <gtest/gtest.h>
+
+#include "link/symbol_table.h"
+#include "tests/link/unit_context.h"
+
+namespace {
+
+using namespace romlink;
+using link_test::unit_link;
+
+TEST(SymbolTable, HashFoldsCaseAndRotates) {
+    EXPECT_EQ(symbol_hash(""), 0);
+    EXPECT_EQ(symbol_hash("a"), 0x61);
+    EXPECT_EQ(symbol_hash("ab"), symbol_hash("AB"));
+    EXPECT_EQ(symbol_hash("ab"), ((0x61 << 1) & 0xFF) ^ 0x62);
+    EXPECT_EQ(symbol_hash("\xff\x01"), 0xFE); // the top bit rotates round into bit 0
+}
+
+TEST(SymbolTable, LookupIsExactAndNamesAreNumberedInCreationOrder) {
+    unit_link u;
+    auto& ctx = u.ctx;
+    symbol_entry* foo = symbol_create(ctx, "Foo");
+    EXPECT_EQ(symbol_lookup(ctx, "Foo"), foo);
+    EXPECT_EQ(symbol_lookup(ctx, "foo"), nullptr);
+    symbol_entry* lower = symbol_create(ctx, "foo");
+    EXPECT_NE(lower, foo);
+
+    // Hunks 0..2 made six names, the predefined symbols two: Foo is number 9.
+    EXPECT_EQ(name_number(ctx, "Foo"), 9);
+    EXPECT_EQ(name_by_number(ctx, 1), "__H0_end");
+    EXPECT_EQ(name_by_number(ctx, 2), "__H0_org");
+    const uint16_t plain = name_number(ctx, "int");
+    EXPECT_EQ(plain, 11);
+    EXPECT_EQ(symbol_lookup(ctx, "int"), nullptr); // a plain name has no entry
+    EXPECT_EQ(name_number(ctx, "int"), 11);
+    EXPECT_EQ(name_by_number(ctx, 0), "--nostring--");
+    EXPECT_EQ(name_by_number(ctx, 12), "--nostring--");
+    // A symbol made later under a plain name gets a record (and number) of its own.
+    symbol_entry* sym = symbol_create(ctx, "int");
+    EXPECT_EQ(symbol_lookup(ctx, "int"), sym);
+    EXPECT_EQ(name_number(ctx, "int"), 12);
+}
+
+TEST(SymbolTable, SortedInsertKeepsArrivalOrderOfEqualValues) {
+    unit_link u;
+    auto& ctx = u.ctx;
+    auto& list = ctx.symtab.abs_list;
+    auto add = [&](const char* name, int32_t value, uint8_t kind) {
+        symbol_entry* e = symbol_create(ctx, name);
+        e->value = value;
+        e->kind = kind;
+        symbol_insert_sorted(e, &list.tail);
+    };
+    add("b", 5, K_AB);
+    add("a", 5, K_AB);
+    add("neg", -3, K_AB);
+    add("c", 1, K_AB);
+    EXPECT_EQ(unit_link::names(&list.head, &list.tail), "neg _Storg_ c b a STKSIZ ");
+
+    auto& undef = ctx.symtab.undef_list;
+    for (auto [name, value] : {std::pair{"u1", 7}, {"u2", 0}, {"u3", 3}}) {
+        symbol_entry* e = symbol_create(ctx, name);
+        e->value = value;
+        e->kind = K_UN;
+        symbol_insert_sorted(e, &undef.tail);
+    }
+    EXPECT_EQ(unit_link::names(&undef.head, &undef.tail), "u1 u2 u3 "); // arrival order
+}
+
+TEST(SymbolTable, CommonsBecomeUninitialisedDataAndTheRestIsUndefined) {
+    unit_link u;
+    auto& ctx = u.ctx;
+    ctx.pass1.short_refs = false;
+    symbol_entry* c3 = define_symbol(ctx, "c3", K_UN, 3);
+    symbol_entry* c4 = define_symbol(ctx, "c4", K_UN, 4);
+    define_symbol(ctx, "missing", K_UN, 0);
+    report_undefined(ctx);
+    EXPECT_EQ(c3->kind, K_BS);
+    EXPECT_EQ(c3->value, 0);
+    EXPECT_EQ(c4->value, 4); // 3 raised to even for an even-sized common
+    EXPECT_EQ(ctx.hunks[UDATA_HUNK].size, 8);
+    EXPECT_EQ(ctx.diag.error_count, 1);
+    EXPECT_EQ(u.out.str(), "Undefined symbol: missing\n");
+    EXPECT_EQ(unit_link::names(ctx.hunks[UDATA_HUNK].org_sym, ctx.hunks[UDATA_HUNK].end_sym),
+              "c3 c4 ");
+}
+
+} // namespace
