@@ -2,6 +2,7 @@
 // names, list files and the table-listing runs.
 #include <gtest/gtest.h>
 
+#include "lib/shelf_files.h"
 #include "tests/lib/shelf_fixtures.h"
 
 using namespace shelf_test;
@@ -162,4 +163,23 @@ TEST_F(ShelfCli, ListFilesGiveWords) {
     // Option words may come from a list file too.
     write_text("opts.lst", "-s -t\n-d m2\n");
     EXPECT_EQ(shelf({"lib", "-f", "opts.lst"}).out, row({"**DIR**", "m1", "m3"}));
+}
+
+TEST(ShelfNames, TemporaryNameReplacesTheLastExtension) {
+    using lib::shelf::make_temp_name;
+    EXPECT_EQ(make_temp_name("mylib.lib"), "mylib.$$$");
+    EXPECT_EQ(make_temp_name("a.b.lib"), "a.b.$$$");
+    EXPECT_EQ(make_temp_name("shelf.out"), "shelf.$$$");
+    EXPECT_EQ(make_temp_name("noext"), "noext.$$$");
+}
+
+TEST(ShelfProgram, BuiltProgramRunsTheSameLogic) {
+    scratch_dir dir;
+    make_modules({"m1"});
+    std::string out;
+    const std::string shelf_bin = testing_support::program_path("shelf");
+    EXPECT_EQ(testing_support::run_command(shelf_bin + " 2>/dev/null", &out), 1);
+    EXPECT_EQ(out, HELP);
+    EXPECT_EQ(testing_support::run_command(shelf_bin + " lib -t m1", &out), 0);
+    EXPECT_EQ(out, std::string(BANNER) + row({"**DIR**", "m1"}));
 }

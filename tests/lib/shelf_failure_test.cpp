@@ -54,15 +54,36 @@ class ShelfFailure : public ::testing::Test {
 
 TEST_F(ShelfFailure, FatalErrorInThePassLeavesTheOldLibrary) {
     make("big.o", module_text("big", "large"));
+    testing_support::write_text("junk.o", std::string(40, 'j'));
+    make("cut.o", module_text("cut") + "truncate 44\n");
+    make("nolen.o", module_text("nolen") + "override module_len 0\n");
+    make("short.o", module_text("short") + "override module_len 8\n");
+    make("inside.o", module_text("inside") + "override named_pos 40\n");
+    make("name254.o", "module name254\nnamed pg global 0 " + std::string(254, 'n') + "\nTHEEND\n");
+    make("name255.o", "module name255\nnamed pg global 0 " + std::string(255, 'n') + "\nTHEEND\n");
     files = list_dir(".");
-    for (auto args :
-         std::vector<std::vector<std::string>>{{"lib", "-s", "-ma", "m2", "zz"},
-                                               {"lib", "-s", "-a", "m1", "big"},
-                                               {"lib", "-s", "-a", "wide", "m4", "zz"}}) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-ma", "m2", "zz"}, "zz: No such module in library!\n"},
+        {{"-a", "m1", "big"}, "mixing large and small code\n"},
+        {{"-a", "wide", "m4", "zz"}, "Cannot open input: zz.o\n"},
+        {{"-a+", "junk"}, "Invalid object module\n"},
+        {{"-a+", "cut"}, "Invalid object module\n"},
+        {{"-a+", "nolen"}, "Invalid object module\n"},
+        {{"-a+", "short"}, "Invalid object module\n"},
+        {{"-a+", "inside"}, "Invalid object module\n"},
+        {{"-a+", "name255"}, "Symbol name too long in module 'name255'\n"},
+    };
+    for (const auto& [words, message] : cases) {
+        SCOPED_TRACE(words.back());
+        std::vector<std::string> args = {"lib", "-s"};
+        args.insert(args.end(), words.begin(), words.end());
         run_result r = shelf(args);
+        EXPECT_EQ(r.out, message);
         EXPECT_EQ(r.status, 1);
         expect_untouched();
     }
+    // 254 characters is the longest name the directory takes.
+    EXPECT_EQ(shelf({"lib", "-s", "-a+", "name254"}).status, 0);
 }
 
 // Every write, close, create and rename of a run fails in turn: the run either succeeds or
