@@ -161,3 +161,32 @@ TEST_F(ShelfFailure, FailedExtractionKeepsTheFileItWouldReplace) {
     EXPECT_EQ(testing_support::read_text("m2.o"), "keep me");
     expect_untouched();
 }
+
+// Damaged libraries: whatever the bytes, a run ends with 0 or 1, and a failed edit leaves the
+// library as it was and no temporary file.
+TEST(ShelfDamagedInput, RandomlyDamagedLibrariesAreHandled) {
+    scratch_dir dir;
+    make_modules({"m1", "m2"});
+    make("wide.o", many_names_module("wide"));
+    ASSERT_EQ(shelf({"lib", "-s", "m1", "wide", "m2"}).status, 0);
+    const bytes good = read_file("lib.lib");
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int round = 0; round < 60; ++round) {
+        bytes damaged = good;
+        for (int k = 0, n = 1 + next() % 6; k < n; ++k)
+            damaged[2048 + next() % (damaged.size() - 2048)] = static_cast<uint8_t>(next());
+        if (round % 5 == 0) damaged.resize(next() % damaged.size());
+        for (const char* op : {"-t", "-u", "-x", "-mb+"}) {
+            testing_support::write_file("lib.lib", damaged);
+            std::vector<std::string> args = {"lib", "-s", op};
+            if (std::string(op) == "-mb+") args.push_back("m2");
+            run_result r = shelf(args);
+            ASSERT_TRUE(r.status == 0 || r.status == 1) << op;
+            if (r.status == 1) {
+                EXPECT_EQ(read_file("lib.lib"), damaged) << op;
+            }
+            EXPECT_FALSE(exists("lib.$$$"));
+        }
+    }
+}
