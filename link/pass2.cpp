@@ -7,7 +7,7 @@
 namespace romlink {
 namespace {
 
-constexpr uint32_t MAX_EXPRESSION_DEPTH = 10000;
+constexpr uint32_t MAX_EXPRESSION_DEPTH = 1000; // far beyond what a compiler writes
 
 // The object file ended inside a module's items; caught by load_module.
 struct module_cut_short {};
