@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/console.h"
 #include "host/files.h"
 #include "lib/library_writer.h"
 #include "lib/shelf_names.h"
+#include "lib/shelf_search.h"
 #include "lib/shelf_words.h"
 #include "objfmt/obj_reader.h"
 
@@ -48,15 +48,6 @@ enum class code_model { NONE, SMALL, LARGE };
 struct module_at {
     objfmt::module_header header;
     uint64_t pos = 0;
-};
-
-// Where each module of the old library lies, for searching forward by name without
-// re-reading the library: a search from a position finds the first module of that name
-// after it, unless a member that ends the search (a module of the third kind, a bad
-// member, the end of the file) comes first.
-struct library_index {
-    std::unordered_map<std::string, std::vector<uint64_t>> modules; // name -> header positions
-    std::vector<uint64_t> stops;
 };
 
 struct context {

@@ -6,6 +6,7 @@
 #include "host/print.h"
 #include "lib/shelf_extract.h"
 #include "lib/shelf_files.h"
+#include "lib/shelf_search.h"
 
 namespace lib::shelf {
 
@@ -52,45 +53,12 @@ void insert_module_files(context& cx) {
     cx.flags.reading_library = true;
 }
 
-void build_index(context& cx) {
-    library_index& ix = cx.index.emplace();
-    objfmt::stream& in = cx.old_library;
-    uint64_t pos = 0;
-    for (;;) {
-        unsigned char raw[objfmt::MODULE_HEADER_SIZE];
-        if (!in.seek(pos) || in.read(raw, sizeof raw) != sizeof raw) break;
-        objfmt::module_header h;
-        objfmt::decode_module_header(raw, h);
-        if (h.magic == LIBRARY_MAGIC) {
-            pos += DIRECTORY_BLOCK_SIZE;
-            continue;
-        }
-        bool searchable = objfmt::magic_accepted(h.magic, objfmt::ACCEPT_SMALL_LARGE);
-        if (searchable) ix.modules[name_key(h.module_name)].push_back(pos);
-        if (!searchable) ix.stops.push_back(pos);
-        if (!objfmt::magic_accepted(h.magic, objfmt::ACCEPT_ALL) || h.module_len == 0) {
-            if (searchable) ix.stops.push_back(pos + 1); // a search stepping 0 bytes ends here
-            return;
-        }
-        pos += 4 * uint64_t(h.module_len);
-    }
-    ix.stops.push_back(pos);
-}
-
-// The first module named `key` from the old library's current position on, stepping over
-// directory blocks; a module of the third kind or a bad member ends the search.
+// The first module named `key` from the old library's current position on.
 std::optional<uint64_t> find_module(context& cx, const std::string& key) {
     verbose(cx, "Searching for module '%.8s'\n", key.c_str());
     const uint64_t from = cx.old_library.tell();
-    if (!cx.index) build_index(cx);
-    const library_index& ix = *cx.index;
-    auto named = ix.modules.find(key);
-    if (named == ix.modules.end()) return std::nullopt;
-    auto hit = std::lower_bound(named->second.begin(), named->second.end(), from);
-    if (hit == named->second.end()) return std::nullopt;
-    auto stop = std::lower_bound(ix.stops.begin(), ix.stops.end(), from);
-    if (stop != ix.stops.end() && *stop <= *hit) return std::nullopt;
-    return *hit;
+    if (!cx.index) cx.index = index_library(cx.old_library);
+    return search_from(*cx.index, key, from);
 }
 
 void pull_module(context& cx, name_entry& e) {
