@@ -17,7 +17,8 @@ bool sync_path(const std::string& path, int flags) {
     int saved = errno;
     ::close(fd);
     errno = saved;
-    return r == 0;
+    // EINVAL: the file system has no syncing to offer; there is nothing more to force.
+    return r == 0 || saved == EINVAL;
 }
 } // namespace
 
