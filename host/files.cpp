@@ -33,7 +33,9 @@ bool write_all(int fd, const unsigned char* p, size_t n) {
 
 // ---- in_file ----
 
-in_file::in_file(in_file&& other) noexcept { *this = std::move(other); }
+in_file::in_file(in_file&& other) noexcept {
+    *this = std::move(other);
+}
 
 in_file& in_file::operator=(in_file&& other) noexcept {
     if (this != &other) {
@@ -270,7 +272,9 @@ int text_reader::get() {
 
 // ---- names and directories ----
 
-bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool remove_file(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool rename_file(const std::string& from, const std::string& to) {
     if (faults::should_fail(faults::op::rename)) {
@@ -302,9 +306,15 @@ std::optional<std::string> get_env(const char* name) {
     return std::string(v);
 }
 
-int last_error() { return errno; }
-std::string error_text(int error) { return std::strerror(error); }
-std::string error_text() { return error_text(errno); }
+int last_error() {
+    return errno;
+}
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+std::string error_text() {
+    return error_text(errno);
+}
 
 bool has_wildcards(const std::string& name) {
     return name.find_first_of("*?") != std::string::npos;
@@ -315,7 +325,11 @@ std::vector<std::string> expand_pattern(const std::string& pattern) {
     size_t slash = pattern.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
     std::string prefix = slash == std::string::npos ? "" : dir;
-    std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    // Only * and ? are wildcards: a '[' stands for itself, written as the class "[[]".
+    std::string mask;
+    for (char c : last)
+        mask += c == '[' ? std::string("[[]") : std::string(1, c);
     DIR* d = ::opendir(dir.c_str());
     if (!d) return names;
     while (struct dirent* e = ::readdir(d)) {
@@ -343,7 +357,9 @@ void arm(op kind, int nth) {
     countdown = nth;
 }
 
-void disarm() { armed = false; }
+void disarm() {
+    armed = false;
+}
 
 bool should_fail(op kind) {
     if (!armed || kind != armed_kind) return false;

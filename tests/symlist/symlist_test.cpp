@@ -229,6 +229,13 @@ TEST(Symlist, PatternsNameEntriesAsStored) {
                      "sub/u.o(util    ): code: 24 data: 4 udata: 0  total: 28 (0x1c)\n"
                      "sub/u.o(util    ): code: 24 data: 4 udata: 0  total: 28 (0x1c)\n"
                      "Totals Code: 65584 Data: 8 Udata: 6  total: 65598 (0x1003e)\n");
+
+    // Only * and ? are wildcards: brackets in a pattern stand for themselves.
+    std::filesystem::create_directory("br");
+    write_fixture("br/[u].o", UTIL);
+    write_fixture("br/u.o", UTIL);
+    EXPECT_EQ(ts::run(symlist::run, {"-s", "br/[u]*"}).out,
+              "br/[u].o(util    ): code: 24 data: 4 udata: 0  total: 28 (0x1c)\n");
 }
 
 TEST(Symlist, Usage) {
