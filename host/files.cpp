@@ -33,9 +33,7 @@ bool write_all(int fd, const unsigned char* p, size_t n) {
 
 // ---- in_file ----
 
-in_file::in_file(in_file&& other) noexcept {
-    *this = std::move(other);
-}
+in_file::in_file(in_file&& other) noexcept { *this = std::move(other); }
 
 in_file& in_file::operator=(in_file&& other) noexcept {
     if (this != &other) {
@@ -272,9 +270,7 @@ int text_reader::get() {
 
 // ---- names and directories ----
 
-bool remove_file(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
-}
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool rename_file(const std::string& from, const std::string& to) {
     if (faults::should_fail(faults::op::rename)) {
@@ -306,15 +302,9 @@ std::optional<std::string> get_env(const char* name) {
     return std::string(v);
 }
 
-int last_error() {
-    return errno;
-}
-std::string error_text(int error) {
-    return std::strerror(error);
-}
-std::string error_text() {
-    return error_text(errno);
-}
+int last_error() { return errno; }
+std::string error_text(int error) { return std::strerror(error); }
+std::string error_text() { return error_text(errno); }
 
 bool has_wildcards(const std::string& name) {
     return name.find_first_of("*?") != std::string::npos;
@@ -357,9 +347,7 @@ void arm(op kind, int nth) {
     countdown = nth;
 }
 
-void disarm() {
-    armed = false;
-}
+void disarm() { armed = false; }
 
 bool should_fail(op kind) {
     if (!armed || kind != armed_kind) return false;
