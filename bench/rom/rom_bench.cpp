@@ -17,7 +17,8 @@ namespace {
 std::vector<uint8_t> random_bytes(size_t n) {
     std::vector<uint8_t> v(n);
     std::mt19937 rng(1);
-    for (uint8_t& b : v) b = static_cast<uint8_t>(rng());
+    for (uint8_t& b : v)
+        b = static_cast<uint8_t>(rng());
     return v;
 }
 
