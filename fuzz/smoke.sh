@@ -1,0 +1,79 @@
+#!/bin/sh
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
+# build-fuzz and runs each one for SECONDS (default 60) on its seeds with its dictionary.
+# Exits non-zero when any target reports a crash, hang, leak or sanitizer finding; the
+# reproducers are left in build-fuzz/fuzz/findings/<target>/.
+#
+#   fuzz/smoke.sh [SECONDS]
+#
+# Environment: ROM68_FUZZ_BUILD (build folder, default build-fuzz beside this folder's
+# parent), ROM68_FUZZ_TARGETS (targets to run, default all), JOBS (build jobs, default 2).
+set -u
+
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ROM68_FUZZ_BUILD:-$root/build-fuzz}
+jobs=${JOBS:-2}
+targets=${ROM68_FUZZ_TARGETS:-"itemdump symlist topo motgen intelgen shelf romlink"}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DROM68_FUZZ=ON -DROM68_SANITIZE=ON \
+        -DROM68_TESTS=OFF >/dev/null || exit 1
+fi
+build_targets="make_seeds"
+for t in $targets; do build_targets="$build_targets fuzz_$t"; done
+# shellcheck disable=SC2086
+cmake --build "$build" --target $build_targets -j"$jobs" >"$build/fuzz-build.log" 2>&1 || {
+    echo "smoke: building the fuzz targets failed:" >&2
+    grep -E 'error' "$build/fuzz-build.log" | head -20 >&2
+    exit 1
+}
+
+out=$build/fuzz
+rm -rf "$out/seeds"
+"$out/make_seeds" "$root" "$out/seeds" || exit 1
+
+# Each run works in a private folder under this one; a crashed run leaves its folder here.
+tmp=$out/tmp
+rm -rf "$tmp"
+mkdir -p "$tmp"
+
+dict_of() {
+    case $1 in
+    motgen | intelgen) echo "$root/fuzz/images.dict" ;;
+    *) echo "$root/fuzz/objects.dict" ;;
+    esac
+}
+
+failed=""
+for t in $targets; do
+    exe=$out/fuzz_$t
+    if [ ! -x "$exe" ]; then
+        echo "smoke: $t: no fuzz target built" >&2
+        failed="$failed $t"
+        continue
+    fi
+    corpus=$out/corpus/$t
+    findings=$out/findings/$t
+    mkdir -p "$corpus" "$findings"
+    log=$out/$t.log
+    TMPDIR=$tmp "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -dict="$(dict_of "$t")" -artifact_prefix="$findings/" -print_final_stats=1 \
+        "$corpus" "$out/seeds/$t" >"$log" 2>&1
+    status=$?
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    units=$(ls "$corpus" | wc -l)
+    if [ $status -ne 0 ]; then
+        echo "smoke: $t: FINDING (status $status), see $log and $findings" >&2
+        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -5 >&2
+        failed="$failed $t"
+    else
+        echo "smoke: $t: ${runs:-?} runs, corpus $units files, no finding"
+    fi
+done
+
+rm -rf "$tmp"
+if [ -n "$failed" ]; then
+    echo "smoke: findings or failures in:$failed" >&2
+    exit 1
+fi
