@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "host/files.h"
 #include "record_reader.h"
@@ -396,6 +398,8 @@ TEST(RomGenerators, StreamsFromAPipe) {
         bytes image = fixture::build_or_throw("image\n" + text);
         std::thread writer([&] { write_file("pipe.img", image); });
         run_result r = intelgen(args);
+        // Should the run not have opened the pipe, a reader that comes and goes frees the writer.
+        ::close(::open("pipe.img", O_RDONLY | O_NONBLOCK));
         writer.join();
         return r;
     };
