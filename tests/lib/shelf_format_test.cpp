@@ -3,6 +3,7 @@
 // the size limit.
 #include <gtest/gtest.h>
 
+#include "lib/library.h"
 #include "tests/lib/shelf_fixtures.h"
 
 using namespace shelf_test;
@@ -148,4 +149,55 @@ TEST(ShelfFormat, LibraryEndsAtUnit0xFFFF) {
             EXPECT_FALSE(testing_support::exists("lib.$$$"));
         }
     }
+}
+
+// The directory chain the librarian writes, read back the way the linker reads it: every
+// global name, in module order, leads to the module that defines it, and the blocks found by
+// walking the members are the blocks of the chain.
+TEST(ShelfFormat, DirectoryReadsBackThroughTheChain) {
+    scratch_dir dir;
+    std::vector<std::string> args = {"lib", "-s"}, expected_names;
+    for (int k = 0; k < 60; ++k) {
+        std::string name = "mod" + std::to_string(k), text = "module " + name + "\n";
+        for (int s = 0; s < 12; ++s) {
+            std::string symbol = "_" + name + "_function_" + std::to_string(s);
+            text += "named pg global " + std::to_string(s) + " " + symbol + "\n";
+            expected_names.push_back(symbol);
+        }
+        make(name + ".o", text + "ABSDATA 4e 75\nTHEEND\n");
+        args.push_back(name);
+    }
+    ASSERT_EQ(shelf(args).status, 0);
+
+    objfmt::stream in;
+    ASSERT_TRUE(in.open("lib.lib"));
+    std::vector<uint64_t> chain;
+    std::vector<std::string> names;
+    lib::directory_block block;
+    uint64_t pos = 0;
+    do {
+        chain.push_back(pos);
+        ASSERT_TRUE(lib::read_directory_block(in, pos, block));
+        ASSERT_EQ(block.magic(), lib::LIBRARY_MAGIC);
+        for (const lib::directory_entry& e : lib::block_entries(block)) {
+            objfmt::module_header h;
+            ASSERT_EQ(objfmt::read_module_header(in, 4 * uint64_t(e.module_offset),
+                                                 objfmt::ACCEPT_ALL, h),
+                      objfmt::condition::OK);
+            // "_modK_function_S" is defined by module "modK".
+            EXPECT_EQ(e.symbol_name.substr(1, e.symbol_name.find('_', 1) - 1),
+                      objfmt::module_name_text(h));
+            names.push_back(e.symbol_name);
+        }
+        pos = 4 * uint64_t(block.next_block());
+    } while (pos != 0);
+    EXPECT_EQ(names, expected_names);
+    EXPECT_GT(chain.size(), 3u);
+
+    std::vector<uint64_t> walked;
+    lib::member_walker walk(in);
+    lib::member m;
+    while (walk.next(m))
+        if (m.kind == lib::member_kind::DIRECTORY) walked.push_back(m.pos);
+    EXPECT_EQ(walked, chain);
 }
