@@ -140,7 +140,7 @@ void collect_names(context& cx) {
             cx.extracts.add(*word);
     }
     if (any) return;
-    if (f.op_extract && !f.op_move && !f.op_delete)
+    if (f.op_extract)
         cx.flags.extract_all = true;
     else
         fatal(cx, "No list on input\n");
