@@ -87,11 +87,36 @@ void write_record(run_context& ctx, const uint8_t* bytes, size_t count) {
     if (ctx.rom_address == ctx.opts.rom_size) next_rom(ctx);
 }
 
+// Writes as many of `records` full records from `p` as the current ROM takes, in one loop
+// when all of them pass the checks (else one by one, so an error names the exact record).
+// Returns the number of bytes written.
+size_t write_full_records(run_context& ctx, const uint8_t* p, size_t records) {
+    records = std::min<size_t>(records, (ctx.opts.rom_size - ctx.rom_address) / MAX_RECORD_BYTES);
+    uint64_t end = ctx.rom_address + uint64_t{records} * MAX_RECORD_BYTES;
+    if (ctx.rom_number >= MAX_ROM_FILES || end > ctx.address_limit) {
+        write_record(ctx, p, MAX_RECORD_BYTES);
+        return MAX_RECORD_BYTES;
+    }
+    const auto write = ctx.format.write_data_record;
+    const int length = ctx.opts.address_length;
+    uint32_t address = ctx.rom_address;
+    for (size_t i = 0; i < records; ++i, address += MAX_RECORD_BYTES) {
+        char* out = ctx.output.record_space();
+        ctx.output.record_written(
+            write(out, length, address, p + i * MAX_RECORD_BYTES, MAX_RECORD_BYTES));
+    }
+    ctx.rom_address = address;
+    if (ctx.rom_address == ctx.opts.rom_size) next_rom(ctx);
+    return records * MAX_RECORD_BYTES;
+}
+
 // Full records straight from the block; the rest gathers in record_buffer.
 void add_bytes(run_context& ctx, const uint8_t* p, size_t n) {
     while (n > 0) {
         size_t room = ctx.record_len - ctx.buffered;
-        if (ctx.buffered == 0 && n >= room) {
+        if (ctx.buffered == 0 && room == MAX_RECORD_BYTES && n >= room) {
+            room = write_full_records(ctx, p, n / MAX_RECORD_BYTES);
+        } else if (ctx.buffered == 0 && n >= room) {
             write_record(ctx, p, room);
         } else {
             room = std::min(room, n);

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Times motgen and intelgen on a 16 MB image. Each conversion is set against the cost of
 # reading its input once and writing its output bytes once with cat, and the S-record run
-# against objcopy writing S-records of the same 16 MB. Every time is the best of $RUNS runs.
+# against objcopy writing S-records of the same 16 MB. Wall and processor times are each the
+# best of $RUNS runs (default 11); on a busy machine the processor time is the steadier one.
 #
 #   bench/rom/run.sh [build-dir]      (default: build; motgen and intelgen are built there)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-runs=${RUNS:-7}
+runs=${RUNS:-11}
 cmake --build "$build" --target motgen intelgen >/dev/null
 bin=$build/bin
 
@@ -26,36 +27,41 @@ head -c $((16 * 1024 * 1024)) /dev/urandom >raw.bin
     cat raw.bin
 } >img
 
-# best_ms COMMAND...: the shortest wall time of $runs runs, in milliseconds.
-best_ms() {
-    local best=999999999 start end
+# best COMMAND...: the shortest wall time and the shortest processor time (user + system) of
+# $runs runs, in milliseconds, as "wall cpu".
+best() {
+    local best_wall=999999 best_cpu=999999 t wall cpu
     for _ in $(seq "$runs"); do
         rm -f img.[mhoe]?? copy out.srec
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        ((end - start < best)) && best=$((end - start))
+        t=$( { TIMEFORMAT='%3R %3U %3S'; time "$@" >/dev/null; } 2>&1 )
+        read -r wall user sys <<<"$t"
+        wall=$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')
+        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')
+        ((wall < best_wall)) && best_wall=$wall
+        ((cpu < best_cpu)) && best_cpu=$cpu
     done
-    echo $((best / 1000000))
+    echo "$best_wall $best_cpu"
 }
 
-read_ms=$(best_ms cat img)
-printf '%-34s %6s %9s %9s %6s\n' "conversion" "ms" "cat in+out" "out MB" "ratio"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+read -r read_wall read_cpu <<<"$(best cat img)"
+printf '%-34s %7s %7s %7s %7s %7s %7s\n' "" "wall" "cat" "ratio" "cpu" "cat" "ratio"
 
 # bench_case LABEL PROGRAM ARGS...: converts, then times cat writing the same output once.
 bench_case() {
     local label=$1
     shift
-    local ms out_mb write_ms base
-    ms=$(best_ms "$@" img)
+    local wall cpu write_wall write_cpu base_wall base_cpu
+    read -r wall cpu <<<"$(best "$@" img)"
     "$@" img >/dev/null
-    out_mb=$(cat img.[mhoe]?? | wc -c | awk '{printf "%.1f", $1 / 1048576}')
     cat img.[mhoe]?? >all.out
-    write_ms=$(best_ms sh -c 'cat all.out >copy')
+    read -r write_wall write_cpu <<<"$(best sh -c 'cat all.out >copy')"
     rm -f all.out
-    base=$((read_ms + write_ms))
-    printf '%-34s %6d %9d %9s %6s\n' "$label" "$ms" "$base" "$out_mb" \
-        "$(awk -v a="$ms" -v b="$base" 'BEGIN { printf "%.2f", a / b }')"
+    base_wall=$((read_wall + write_wall))
+    base_cpu=$((read_cpu + write_cpu))
+    printf '%-34s %7d %7d %7s %7d %7d %7s\n' "$label" "$wall" "$base_wall" \
+        "$(ratio "$wall" "$base_wall")" "$cpu" "$base_cpu" "$(ratio "$cpu" "$base_cpu")"
 }
 
 bench_case "motgen -a3 -p16384 (1 ROM, S2)" "$bin/motgen" -a3 -p16384
@@ -64,7 +70,7 @@ bench_case "motgen -a4 -p8192 -e (1 ROM, S3)" "$bin/motgen" -a4 -p8192 -e
 bench_case "intelgen -p64 (256 ROMs)" "$bin/intelgen" -p64
 
 if command -v objcopy >/dev/null; then
-    printf '%-34s %6d\n' "objcopy -I binary -O srec" \
-        "$(best_ms objcopy -I binary -O srec raw.bin out.srec)"
+    read -r wall cpu <<<"$(best objcopy -I binary -O srec raw.bin out.srec)"
+    printf '%-34s %7d %7s %7s %7d\n' "objcopy -I binary -O srec" "$wall" "" "" "$cpu"
 fi
-echo "(cat in+out: cat reading the image plus cat writing the output bytes once)"
+echo "(ms, best of $runs; cat: cat reading the image plus cat writing the same output once)"
