@@ -152,16 +152,18 @@ void finish_layout(context& ctx) {
     for (hunk& h : ctx.hunks)
         h.end_sym->value = add32(h.org_sym->value, h.size);
     lay.header_size = (ctx.opt.given_data_base || ctx.opt.given_udata_base) ? 36 : 28;
-    int32_t f = lay.header_size;
+    int64_t f = lay.header_size;
     for (size_t i = 0; i < ctx.hunks.size(); ++i) {
         hunk& h = ctx.hunks[i];
-        h.file_offset = f;
+        h.file_offset = static_cast<int32_t>(f);
         if (i != UDATA_HUNK) {
-            f = add32(f, h.size);
-            h.file_end = f;
+            // Sizes come from module headers; an image beyond 2 GB cannot be addressed.
+            f += h.size;
+            if (h.size < 0 || f > INT32_MAX) fatal(ctx, "Output image too large!");
+            h.file_end = static_cast<int32_t>(f);
         }
     }
-    lay.output_size = f;
+    lay.output_size = static_cast<int32_t>(f);
     lay.small_data_base = add32(ctx.opt.opt_data_base, 0x7FFE);
 }
 
