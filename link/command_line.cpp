@@ -71,7 +71,7 @@ void set_once(context& ctx, bool& given, int32_t& setting, int32_t value, const 
 void set_predefined(context& ctx, const char* name, const char* missing, argument_source& src) {
     symbol_entry* e = symbol_lookup(ctx, name);
     if (!e) fatal(ctx, "%s", missing);
-    e->value = parse_hex(option_argument(ctx, src));
+    set_value_in_place(e, parse_hex(option_argument(ctx, src)));
 }
 
 void open_argument_file(context& ctx, argument_source& src) {

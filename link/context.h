@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,15 @@ constexpr uint8_t SYM_NEEDS_SLOT = SYM_FAR_HUNK | SYM_FAR_RANGE;
 enum : uint8_t { K_AB = 1, K_PG, K_DT, K_OC, K_RF, K_OV, K_UN, K_WK, K_BS };
 
 struct name_record;
+struct symbol_entry;
+
+// The entries of an address-ordered list by value, so that a sorted insert finds its place
+// without walking the list. It serves while the list is in value order; a value changed in
+// place against that order retires it and inserts walk the list as before.
+struct list_index {
+    std::multimap<int32_t, symbol_entry*> by_value;
+    bool valid = true;
+};
 
 struct symbol_entry {
     symbol_entry* next = nullptr;
@@ -52,6 +62,9 @@ struct symbol_entry {
     name_record* name = nullptr; // none for list sentinels
     uint16_t dbg_type = 0;       // filled by the debugger file writer
     uint16_t dbg_struct = 0;
+    list_index* tail_of = nullptr; // on the tail of an indexed list: its index
+    list_index* indexed_in = nullptr;
+    std::multimap<int32_t, symbol_entry*>::iterator index_pos;
 };
 
 struct name_record {
@@ -71,6 +84,7 @@ struct symbol_table {
     std::deque<symbol_entry> entries;
     // The newest record of each text, for lookups without walking a bucket chain.
     std::unordered_map<std::string_view, name_record*> by_text;
+    std::deque<list_index> indexes; // of abs_list and of each hunk's list
     symbol_list abs_list, undef_list;
 };
 

@@ -180,7 +180,10 @@ int new_hunk(context& ctx) {
     auto make = [&](const char* fmt) {
         std::string name = host::format(fmt, h);
         symbol_entry* e = symbol_lookup(ctx, name);
-        if (!e) e = symbol_create(ctx, name);
+        if (e)
+            symbol_unlink(e); // a module named it first: it becomes the hunk's own entry
+        else
+            e = symbol_create(ctx, name);
         e->kind = K_PG;
         e->hunk = static_cast<uint16_t>(h);
         return e;
@@ -191,6 +194,7 @@ int new_hunk(context& ctx) {
     hk.org_sym->next = hk.end_sym;
     hk.end_sym->prev = hk.org_sym;
     hk.end_sym->next = nullptr;
+    index_list(ctx, hk.end_sym);
     hk.segment = static_cast<int16_t>(ctx.pass1.cur_segment);
     ctx.overlay_table[ctx.pass1.cur_segment] = h;
     return h;
@@ -231,7 +235,7 @@ symbol_entry* define_symbol(context& ctx, const std::string& name, uint8_t k, in
     const uint8_t t = e->kind;
     switch (action_for(k, t)) {
     case MAXIMUM:
-        if (v > e->value) e->value = v;
+        if (v > e->value) set_value_in_place(e, v);
         [[fallthrough]];
     case KEEP:
         if (t == K_PG) reference_check(ctx, e);

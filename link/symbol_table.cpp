@@ -39,6 +39,7 @@ name_record* new_name(context& ctx, std::string_view text) {
 void symbol_table_init(context& ctx) {
     init_list(ctx.symtab.abs_list, K_AB);
     init_list(ctx.symtab.undef_list, K_UN);
+    index_list(ctx, &ctx.symtab.abs_list.tail);
 }
 
 symbol_entry* symbol_lookup(context& ctx, std::string_view text) {
@@ -69,22 +70,76 @@ const char* entry_name(const symbol_entry& e) {
     return e.name ? e.name->text.c_str() : "";
 }
 
-void symbol_insert_sorted(symbol_entry* entry, symbol_entry* tail) {
-    symbol_entry* p = tail;
-    for (;;) {
-        p = p->prev;
-        if (entry->value >= p->value || p->prev == nullptr || entry->kind == K_UN) break;
-    }
+namespace {
+
+void link_after(symbol_entry* entry, symbol_entry* p) {
     entry->next = p->next;
     p->next->prev = entry;
     p->next = entry;
     entry->prev = p;
 }
 
+void retire_index(list_index& index) {
+    index.valid = false;
+    for (auto& [value, e] : index.by_value)
+        e->indexed_in = nullptr;
+    index.by_value.clear();
+}
+
+} // namespace
+
+void symbol_insert_sorted(symbol_entry* entry, symbol_entry* tail) {
+    list_index* index = tail->tail_of;
+    if (index && index->valid && entry->kind != K_UN) {
+        // In a list in value order, walking back from the tail stops after the last entry
+        // whose value is not above the new one: the entry goes before the first one above it.
+        auto above = index->by_value.upper_bound(entry->value);
+        symbol_entry* successor = above == index->by_value.end() ? tail : above->second;
+        link_after(entry, successor->prev);
+        entry->index_pos = index->by_value.insert(above, {entry->value, entry});
+        entry->indexed_in = index;
+        return;
+    }
+    symbol_entry* p = tail;
+    for (;;) {
+        p = p->prev;
+        if (entry->value >= p->value || p->prev == nullptr || entry->kind == K_UN) break;
+    }
+    link_after(entry, p);
+    if (index && index->valid) retire_index(*index); // an undefined kind breaks value order
+}
+
 void symbol_unlink(symbol_entry* entry) {
     if (entry->prev) entry->prev->next = entry->next;
     if (entry->next) entry->next->prev = entry->prev;
     entry->next = entry->prev = nullptr;
+    if (entry->indexed_in) {
+        entry->indexed_in->by_value.erase(entry->index_pos);
+        entry->indexed_in = nullptr;
+    }
+}
+
+void index_list(context& ctx, symbol_entry* tail) {
+    tail->tail_of = &ctx.symtab.indexes.emplace_back();
+}
+
+void set_value_in_place(symbol_entry* entry, int32_t value) {
+    entry->value = value;
+    list_index* index = entry->indexed_in;
+    if (!index) return;
+    index->by_value.erase(entry->index_pos);
+    const symbol_entry* before = entry->prev;
+    const symbol_entry* after = entry->next;
+    const bool in_order = (!before || !before->prev || before->value <= value) &&
+                          (!after || !after->next || value <= after->value);
+    if (!in_order) {
+        entry->indexed_in = nullptr;
+        retire_index(*index);
+        return;
+    }
+    auto hint = (after && after->next && after->indexed_in == index) ? after->index_pos
+                                                                     : index->by_value.end();
+    entry->index_pos = index->by_value.insert(hint, {value, entry});
 }
 
 void predefine_symbols(context& ctx) {

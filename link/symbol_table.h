@@ -24,6 +24,10 @@ const char* entry_name(const symbol_entry& e); // "" for a sentinel
 // the tail) whose value it is not below; undefined entries simply go to the end.
 void symbol_insert_sorted(symbol_entry* entry, symbol_entry* tail);
 void symbol_unlink(symbol_entry* entry);
+// Makes the list ending at `tail` keep an index for sorted inserts.
+void index_list(context& ctx, symbol_entry* tail);
+// Sets the value of an entry that stays on its list (options +s and +j, the largest oc).
+void set_value_in_place(symbol_entry* entry, int32_t value);
 
 void predefine_symbols(context& ctx);
 

@@ -1,6 +1,8 @@
 // The global symbol table: hash, exact lookup, numbering, address-ordered lists, commons.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "link/symbol_table.h"
 #include "tests/link/unit_context.h"
 
@@ -66,6 +68,54 @@ TEST(SymbolTable, SortedInsertKeepsArrivalOrderOfEqualValues) {
         symbol_insert_sorted(e, &undef.tail);
     }
     EXPECT_EQ(unit_link::names(&undef.head, &undef.tail), "u1 u2 u3 "); // arrival order
+}
+
+// The indexed insert must put every entry exactly where a walk back from the tail would,
+// also after values changed in place (in order, and against it).
+TEST(SymbolTable, IndexedInsertMatchesTheWalk) {
+    unit_link u;
+    auto& ctx = u.ctx;
+    auto& list = ctx.symtab.abs_list;
+    std::vector<std::pair<symbol_entry*, int32_t>> model; // the list in order, as walked
+    for (auto* e = list.head.next; e != &list.tail; e = e->next)
+        model.push_back({e, e->value});
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        const int op = static_cast<int>(random() % 10);
+        if (op < 6 || model.empty()) {
+            symbol_entry* e = symbol_create(ctx, "s" + std::to_string(step));
+            e->value = static_cast<int32_t>(random() % 40) - 10;
+            e->kind = K_AB;
+            symbol_insert_sorted(e, &list.tail);
+            size_t at = model.size();
+            while (at > 0 && model[at - 1].second > e->value)
+                --at;
+            model.insert(model.begin() + static_cast<long>(at), {e, e->value});
+        } else if (op < 8) {
+            size_t i = random() % model.size();
+            symbol_unlink(model[i].first);
+            model.erase(model.begin() + static_cast<long>(i));
+        } else {
+            size_t i = random() % model.size();
+            // In order first (the index keeps serving), against the order late in the run.
+            const int32_t low = i > 0 ? model[i - 1].second : -10;
+            const int32_t high = i + 1 < model.size() ? model[i + 1].second : 30;
+            int32_t v = step < 2500
+                            ? low + static_cast<int32_t>(random() % uint32_t(high - low + 1))
+                            : static_cast<int32_t>(random() % 40) - 10;
+            set_value_in_place(model[i].first, v);
+            model[i].second = v;
+        }
+        std::vector<symbol_entry*> actual;
+        for (auto* e = list.head.next; e != &list.tail; e = e->next)
+            actual.push_back(e);
+        ASSERT_EQ(actual.size(), model.size()) << "step " << step;
+        if (step == 2499) {
+            EXPECT_TRUE(ctx.symtab.indexes[0].valid);
+        }
+        for (size_t i = 0; i < actual.size(); ++i)
+            ASSERT_EQ(actual[i], model[i].first) << "step " << step;
+    }
 }
 
 TEST(SymbolTable, CommonsBecomeUninitialisedDataAndTheRestIsUndefined) {
