@@ -46,9 +46,16 @@ void end_line(context& ctx) {
 std::string context_prefix(const context& ctx) {
     const auto& d = ctx.diag;
     if (d.cur_file.empty()) return {};
-    std::string p = "file: <" + d.cur_file + ">";
-    if (d.cur_module[0] != 0) p += "(" + std::string(d.cur_module, strnlen(d.cur_module, 8)) + ")";
-    return p + " ";
+    std::string p = "file: <";
+    p += d.cur_file;
+    p += '>';
+    if (d.cur_module[0] != 0) {
+        p += '(';
+        p.append(d.cur_module, strnlen(d.cur_module, 8));
+        p += ')';
+    }
+    p += ' ';
+    return p;
 }
 
 // Steps 1 and 2 of a warning: the prefixed text, erasing what is left of the status line.
