@@ -167,6 +167,37 @@ THEEND
               "Base: 000000   Code: 000004  Data: 000002  Udata: 000000  Total: 000006\n");
 }
 
+TEST(Link, LibraryIsSearchedOnceThroughEveryBlock) {
+    scratch_dir dir;
+    make("main.r", "module main\nnamed un global 0 a\nTHEEND\n");
+    // Directory order: b before a, so a's need for b is met only when the library is named
+    // again. The entries of `a` lie in a second directory block.
+    make("l.lib", R"(library
+block
+entry b b
+module b
+named pg global 0 b
+ABSDATA bb
+THEEND
+block
+entry a a
+module a
+named pg global 0 a
+named un global 0 b
+ABSDATA aa
+THEEND
+)");
+    auto r = link({"main", "-ll", "-o", "once"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(after_banner(r.out),
+              "Undefined symbol: b\n"
+              "Base: 000000   Code: 000002  Data: 000002  Udata: 000000  Total: 000004\n");
+    EXPECT_FALSE(testing_support::exists("once"));
+    r = link({"main", "-ll", "-ll", "-o", "twice"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(slice(read_file("twice"), 28, 4), hex_bytes("aa bb 0000"));
+}
+
 TEST(Link, SearchesClib68AndTakesSeveralModulesPerFile) {
     scratch_dir dir;
     make("main.r", "module main\nnamed un global 0 f\nABSDATA 4e 75\nTHEEND\n"
