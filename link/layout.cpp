@@ -8,6 +8,9 @@ namespace {
 
 constexpr int32_t SLOT_SIZE = 6;
 constexpr int64_t DATA_HUNK_LIMIT = 0xFFFF; // the data hunk's size is a 16-bit number
+// A 68000 addresses 16 MB; an image beyond that (header aside) comes only from sizes that a
+// damaged module header claims, and would fill the disk with zeros.
+constexpr int64_t IMAGE_LIMIT = 0x1000000;
 
 int32_t add32(int32_t a, int64_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -157,9 +160,9 @@ void finish_layout(context& ctx) {
         hunk& h = ctx.hunks[i];
         h.file_offset = static_cast<int32_t>(f);
         if (i != UDATA_HUNK) {
-            // Sizes come from module headers; an image beyond 2 GB cannot be addressed.
             f += h.size;
-            if (h.size < 0 || f > INT32_MAX) fatal(ctx, "Output image too large!");
+            if (h.size < 0 || f > lay.header_size + IMAGE_LIMIT)
+                fatal(ctx, "Output image too large!");
             h.file_end = static_cast<int32_t>(f);
         }
     }

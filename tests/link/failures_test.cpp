@@ -103,8 +103,8 @@ const fatal_case FATALS[] = {
      {"-o", "out", "m"},
      "Base: 000000   Code: 000000  Data: 000004  Udata: 000000  Total: 000004\n"
      "file: <m.r>(m) Attempted to write outside of file bounds @20! B=1c,v=4 s=20\n"},
-    {"image beyond 2 GB",
-     {{"m.r", "module m\ncode_size 0x7ffffff0\nTHEEND\n"}},
+    {"image beyond 16 MB",
+     {{"m.r", "module m\ncode_size 0x1000002\nTHEEND\n"}},
      {"-o", "out", "m"},
      "Output image too large!\n"},
     {"data hunk of 64K",
