@@ -15,6 +15,24 @@ std::string base_name_of(const std::string& input_name) {
     return input_name.substr(0, input_name.find('.'));
 }
 
+// The first file is opened before the image is checked. A file that an error interrupts is
+// removed only when its addresses start at 0; with a base address it stays, holding what it got
+// so far (here the header record) and no end record.
+image_header read_header(run_context& ctx, host::in_file& in) {
+    try {
+        return read_image_header(in);
+    } catch (const run_error&) {
+        if (ctx.rom_address != 0) {
+            try {
+                ctx.output.complete();
+            } catch (const run_error&) {
+                // a file that cannot be written is dropped; the image's fault is reported
+            }
+        }
+        throw;
+    }
+}
+
 void generate(run_context& ctx, const std::vector<std::string>& args) {
     ctx.opts = parse_command_line(args, ctx.format.takes_address_length);
     ctx.address_limit = uint64_t{1} << ctx.format.address_bits(ctx.opts.address_length);
@@ -29,7 +47,7 @@ void generate(run_context& ctx, const std::vector<std::string>& args) {
 
     ctx.rom_address = ctx.opts.base_address;
     open_rom_file(ctx);
-    ctx.header = read_image_header(in);
+    ctx.header = read_header(ctx, in);
     ctx.start_address = ctx.header.image_code_base;
     check_rom_count(ctx, in);
 
