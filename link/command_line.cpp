@@ -79,6 +79,7 @@ void open_argument_file(context& ctx, argument_source& src) {
     std::string name = option_argument(ctx, src);
     if (!src.file.open(name)) fatal(ctx, "Cannot open -f file: %s", name.c_str());
     src.file_name = name;
+    ctx.input_files.push_back(name); // an input too: no output may replace it
 }
 
 void link_library(context& ctx, const std::string& name) {

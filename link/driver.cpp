@@ -6,6 +6,7 @@
 #include "link/context.h"
 #include "link/diagnostics.h"
 #include "link/image.h"
+#include "link/input_files.h"
 #include "link/layout.h"
 #include "link/map.h"
 #include "link/pass1.h"
@@ -31,6 +32,15 @@ bool names_an_input(const context& ctx, const std::string& name) {
     return false;
 }
 
+// Before anything is written: neither the image nor the listing may replace an input.
+void refuse_outputs_over_inputs(context& ctx) {
+    std::vector<std::string> outputs{ctx.opt.output_name};
+    if (ctx.opt.want_sym) outputs.push_back(change_extension(ctx.opt.output_name, ".sym"));
+    for (const std::string& name : outputs)
+        if (names_an_input(ctx, name))
+            fatal(ctx, "Output file <%s> is one of the input files!", name.c_str());
+}
+
 // After a fatal error: no output image is left behind. Only a plain file is removed, and
 // never one of the inputs.
 void remove_output(context& ctx) {
@@ -53,8 +63,7 @@ int link_phases(context& ctx, const std::vector<std::string>& args) {
     process_arguments(ctx, args);
     status(ctx, "%s", "");
     if (ctx.opt.first_input.empty()) fatal(ctx, "No input given!");
-    if (names_an_input(ctx, ctx.opt.output_name))
-        fatal(ctx, "Output file <%s> is one of the input files!", ctx.opt.output_name.c_str());
+    refuse_outputs_over_inputs(ctx);
 
     // What is still undefined is an error, unless it is a common.
     report_undefined(ctx);

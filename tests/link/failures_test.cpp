@@ -166,6 +166,16 @@ TEST(Failures, OutputNamingAnInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(r.status, 10);
     EXPECT_EQ(after_banner(r.out), "Output file <m.r> is one of the input files!\n");
     EXPECT_EQ(testing_support::read_file("m.r"), before);
+
+    // The argument file and the listing count as well.
+    testing_support::write_text("args", "m.r\n");
+    r = link({"-f", "args", "-o", "args"});
+    EXPECT_EQ(after_banner(r.out), "Output file <args> is one of the input files!\n");
+    EXPECT_EQ(testing_support::read_text("args"), "m.r\n");
+    testing_support::write_file("prog.sym", before);
+    r = link({"prog.sym", "-t"});
+    EXPECT_EQ(after_banner(r.out), "Output file <prog.sym> is one of the input files!\n");
+    EXPECT_EQ(testing_support::read_file("prog.sym"), before);
 }
 
 TEST(Failures, OnlyAPlainFileIsRemoved) {
