@@ -191,6 +191,7 @@ struct layout_result {
 
 struct image_state; // the output image writer (image.h)
 struct pass2_state; // pass 2 (pass2.h)
+struct dbg_state;   // the debugger symbol file (dbg_state.h)
 
 struct context {
     explicit context(host::console& con);
@@ -208,6 +209,7 @@ struct context {
     layout_result layout;
     std::unique_ptr<image_state> image;
     std::unique_ptr<pass2_state> pass2;
+    std::unique_ptr<dbg_state> dbg; // with -g, from the first module of pass 2
 };
 
 } // namespace romlink

@@ -1,19 +1,45 @@
 #include "link/debug_file.h"
 
+#include <new>
+
+#include "link/dbg_blocks.h"
+#include "link/dbg_lines.h"
+#include "link/dbg_state.h"
+#include "link/dbg_structs.h"
+#include "link/dbg_tables.h"
 #include "link/diagnostics.h"
 #include "link/pass2.h"
+#include "link/symbol_table.h"
 
 namespace romlink {
+namespace {
 
-void dbg_begin_module(context&, const loaded_module&) {}
+constexpr size_t TYPE_LIMIT = 63; // type strings the file can hold
+constexpr uint16_t FILE_SCOPE = 0xFFFF;
 
-void dbg_take_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
-    // Names are read into 256-character buffers, with or without -g.
+// The symbol-entry code of the variables whose last word is fixed.
+uint16_t storage_word(uint8_t code) {
+    switch (code) {
+    case objfmt::DBG_AUTO: return 0xFFFE;
+    case objfmt::DBG_ARG: return 0xFFFC;
+    case objfmt::DBG_REG: return 0xFFFD;
+    case objfmt::DBG_ARG_REG: return 0xFFFB;
+    default: return 0xFFFA; // DBG_TYPEDEF
+    }
+}
+
+uint16_t address_word(unsigned hunk, uint32_t address) {
+    return static_cast<uint16_t>(((hunk & 0xFFu) << 8) | (address >> 16));
+}
+
+// Checks that hold with or without -g: the item must be readable as the file has it.
+void check_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
+    // Names are read into 256-character buffers.
     bool cut = item.name_cut;
     for (const auto& member : item.members)
         cut = cut || member.name_cut;
     if (cut) fatal(ctx, "Symbol name too long.");
-    // A global's type may only be given for a global symbol, with or without -g.
+    // A global's type may only be given for a global symbol.
     if (item.code == objfmt::DBG_GLOBAL) {
         const auto& named = m.entry->named;
         if (item.number >= named.size() || !(named[item.number].hunk_word & HUNK_WORD_ENTRY))
@@ -21,8 +47,167 @@ void dbg_take_item(context& ctx, const loaded_module& m, const objfmt::debug_ite
     }
 }
 
-void dbg_take_line(context&, const loaded_module&) {}
+// The type's number in the name table; the type strings the file holds are at most 63 bytes.
+uint16_t type_number(context& ctx, const objfmt::type_string& type) {
+    if (type.cut || type.bytes.size() > TYPE_LIMIT)
+        fatal(ctx, "Type string longer than %zu characters.", TYPE_LIMIT);
+    return name_number(ctx, type.bytes);
+}
 
-void dbg_finish(context&) {}
+uint16_t struct_number(context& ctx, const objfmt::type_string& type) {
+    return type.has_tag ? resolve_struct(ctx, type.tag) : 0;
+}
+
+// A scope entry is completed and written when the next block item or the end comes.
+void complete_scope(context& ctx) {
+    dbg_state& d = *ctx.dbg;
+    if (!d.scope_pending) return;
+    d.pending_scope[4] = static_cast<uint16_t>(d.symbol_count);
+    append_scope(ctx, d.pending_scope);
+    d.scope_pending = false;
+}
+
+void block_item(context& ctx, const loaded_module& m, uint16_t k) {
+    dbg_state& d = *ctx.dbg;
+    complete_scope(ctx);
+    const line_state& l = d.lines;
+    if (k == FILE_SCOPE) {
+        stop_lines(ctx);
+        d.pending_scope = {l.cur_file, 0, 0, 0, 0};
+    } else {
+        // Block addresses count from the line block of the last source-line item.
+        const uint32_t start = static_cast<uint32_t>(code_address(ctx));
+        const uint32_t end = static_cast<uint32_t>(m.entry->locals[k].value);
+        const uint32_t base = static_cast<uint32_t>(l.source_block_start);
+        d.pending_scope = {l.source_block_index, static_cast<uint16_t>(start - base),
+                           static_cast<uint16_t>(end - base), 0, 0};
+    }
+    d.pending_scope[3] = static_cast<uint16_t>(d.symbol_count);
+    d.scope_pending = true;
+}
+
+// A variable, typedef or static: its type is numbered before its name.
+void variable_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
+    const uint16_t type = type_number(ctx, item.type);
+    const uint16_t name = name_number(ctx, item.name);
+    const uint16_t st = struct_number(ctx, item.type);
+    switch (item.code) {
+    case objfmt::DBG_AUTO:
+    case objfmt::DBG_ARG:
+        append_symbol(ctx, {name, type, st, static_cast<uint16_t>(item.frame_offset),
+                            storage_word(item.code)});
+        return;
+    case objfmt::DBG_REG:
+    case objfmt::DBG_ARG_REG:
+        append_symbol(ctx, {name, type, st, item.reg, storage_word(item.code)});
+        return;
+    case objfmt::DBG_TYPEDEF:
+        append_symbol(ctx, {name, type, st, 0, storage_word(item.code)});
+        return;
+    case objfmt::DBG_STATIC: {
+        const table_pair& local = m.entry->locals[item.number];
+        const uint32_t a = static_cast<uint32_t>(local.value);
+        append_symbol(ctx, {name, type, st, static_cast<uint16_t>(a),
+                            address_word(local.hunk_word & HUNK_NUMBER_MASK, a)});
+        return;
+    }
+    default: { // DBG_FILE_STATIC
+        const table_pair& p = m.entry->named[item.number];
+        if (p.hunk_word & HUNK_WORD_ENTRY) {
+            const uint32_t a = static_cast<uint32_t>(p.entry->value);
+            append_symbol(ctx, {name, type, st, static_cast<uint16_t>(a),
+                                static_cast<uint16_t>(0x0100 | (a >> 16))});
+        } else {
+            const uint32_t a = static_cast<uint32_t>(p.value);
+            append_symbol(ctx, {name, type, st, static_cast<uint16_t>(a),
+                                address_word(p.hunk_word & HUNK_NUMBER_MASK, a)});
+        }
+        return;
+    }
+    }
+}
+
+// The first module that describes a global gives it its type.
+void global_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
+    const uint16_t type = type_number(ctx, item.type);
+    symbol_entry& e = *m.entry->named[item.number].entry;
+    if (e.dbg_type != 0) return;
+    e.dbg_type = type;
+    e.dbg_struct = struct_number(ctx, item.type);
+}
+
+void struct_def_item(context& ctx, const objfmt::debug_item& item) {
+    std::vector<member_layout> members;
+    members.reserve(item.members.size());
+    for (const objfmt::struct_member& in : item.members) {
+        member_layout& out = members.emplace_back();
+        out.type = type_number(ctx, in.type);
+        out.name = name_number(ctx, in.name);
+        out.offset = in.offset;
+        out.bit_field = in.member_kind == 2;
+        out.bit_pos = in.bit_pos;
+        out.bit_width = in.bit_width;
+        out.is_struct = in.type.has_tag;
+        out.tag = in.type.tag;
+    }
+    struct_define(ctx, item.number, item.size, members);
+}
+
+void source_file_item(context& ctx, const objfmt::debug_item& item) {
+    line_state& l = ctx.dbg->lines;
+    l.cur_file = name_number(ctx, item.name);
+    l.date_high = item.date_high;
+    l.date_low = item.date_low;
+}
+
+void record_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
+    switch (item.code) {
+    case objfmt::DBG_BLOCK: block_item(ctx, m, item.number); return;
+    case objfmt::DBG_AUTO:
+    case objfmt::DBG_ARG:
+    case objfmt::DBG_REG:
+    case objfmt::DBG_ARG_REG:
+    case objfmt::DBG_STATIC:
+    case objfmt::DBG_FILE_STATIC:
+    case objfmt::DBG_TYPEDEF: variable_item(ctx, m, item); return;
+    case objfmt::DBG_GLOBAL: global_item(ctx, m, item); return;
+    case objfmt::DBG_STRUCT_TAG: struct_tag(ctx, name_number(ctx, item.name)); return;
+    case objfmt::DBG_STRUCT_DEF: struct_def_item(ctx, item); return;
+    case objfmt::DBG_SOURCE_FILE: source_file_item(ctx, item); return;
+    case objfmt::DBG_SOURCE_LINE: source_line(ctx, item.number); return;
+    default: return; // 0x0E, 0x0F
+    }
+}
+
+} // namespace
+
+void dbg_begin_module(context& ctx, const loaded_module&) {
+    if (!ctx.opt.want_dbg) return;
+    if (!ctx.dbg) dbg_create(ctx);
+    structs_begin_module(*ctx.dbg);
+}
+
+void dbg_take_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
+    check_item(ctx, m, item);
+    if (!ctx.dbg) return;
+    try {
+        record_item(ctx, m, item);
+    } catch (const std::bad_alloc&) {
+        fatal(ctx, "No memory!");
+    }
+}
+
+void dbg_take_line(context& ctx, const loaded_module&) {
+    if (ctx.dbg) record_line(ctx);
+}
+
+void dbg_finish(context& ctx) {
+    if (!ctx.dbg) return;
+    status(ctx, " source debug finish");
+    complete_scope(ctx);
+    write_last_scope_block(ctx);
+    close_lines(ctx);
+    write_globals_and_tables(ctx);
+}
 
 } // namespace romlink

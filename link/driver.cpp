@@ -4,6 +4,7 @@
 
 #include "link/command_line.h"
 #include "link/context.h"
+#include "link/dbg_state.h"
 #include "link/diagnostics.h"
 #include "link/image.h"
 #include "link/input_files.h"
