@@ -47,10 +47,15 @@ void extract_module(context& cx, const module_at& m) {
     if (!out.create(passing)) fatal(cx, "Cannot create %s\n", file.c_str());
     copy_result r = copy_module_bytes(cx.old_library, m, out);
     bool closed = out.close();
-    if (r != copy_result::OK || !closed || !host::rename_file(passing, file)) {
+    if (r != copy_result::OK || !closed) {
         host::remove_file(passing);
         if (r == copy_result::CUT_SHORT) fatal(cx, "Invalid object module\n");
         fatal(cx, "Error writing file: %s\n", file.c_str());
+    }
+    // The name cannot take a file (a directory stands there, say): it could not be created.
+    if (!host::rename_file(passing, file)) {
+        host::remove_file(passing);
+        fatal(cx, "Cannot create %s\n", file.c_str());
     }
     cx.old_library.seek(objfmt::part_pos(m.pos, m.header.module_len));
 }

@@ -160,6 +160,14 @@ TEST_F(ShelfFailure, FailedExtractionKeepsTheFileItWouldReplace) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(testing_support::read_text("m2.o"), "keep me");
     expect_untouched();
+    // A directory where the file would go: the file cannot be created.
+    std::filesystem::remove("m1.o");
+    std::filesystem::create_directory("m1.o");
+    r = shelf({"lib", "-s", "-x", "m1"});
+    EXPECT_EQ(r.out, "Cannot create m1.o\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::filesystem::is_empty("m1.o"));
+    EXPECT_EQ(list_dir("."), files); // nothing left under a passing name
 }
 
 // Damaged libraries: whatever the bytes, a run ends with 0 or 1, and a failed edit leaves the
