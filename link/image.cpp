@@ -135,7 +135,15 @@ void image_set_displacement(context& ctx, int32_t displacement) {
 void image_seek(context& ctx, int32_t address) {
     image_state& im = img(ctx);
     const int64_t off = int64_t(address) + im.displacement;
-    if (off < 0 || off >= ctx.layout.output_size) out_of_bounds(ctx, off, address);
+    if (off == ctx.layout.output_size) {
+        // The end of the last hunk (an overlay whose last module has no code, or switches to
+        // its data and back): a valid place to stand. No page is touched; a byte moved from
+        // here is outside the image and refused.
+        im.address = address;
+        im.position = PAGE_SIZE;
+        return;
+    }
+    if (off < 0 || off > ctx.layout.output_size) out_of_bounds(ctx, off, address);
     const size_t b = fetch_page(ctx, static_cast<uint32_t>(off / PAGE_SIZE));
     page_buffer& buf = im.buffers[b];
     buf.stamp = ++im.use_counter;

@@ -183,6 +183,19 @@ TEST(Pass2, AlignmentToggledBetweenFilesIsFollowedPerModule) {
     EXPECT_EQ(slice(read_file("a"), 28, 8), hex_bytes("aa000000 bbbbbbcc"));
 }
 
+// The last overlay module switches to its data and back, and the module after it has no
+// code: both stand at the very end of the image without writing there.
+TEST(Pass2, OverlayMayEndAtTheEndOfTheImage) {
+    scratch_dir dir;
+    make("root.r", "module root\nABSDATA 4e 75\nTHEEND\n");
+    make("ov.r", "module ov\nABSDATA 4e 71\nUSEDATA\nABSDATA 01\nUSECODE\nTHEEND\n"
+                 "module dat\nUSEDATA\nABSDATA 02\nTHEEND\n");
+    auto r = link({"root", "+o", "ov"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read_file("root"), hex_bytes("601a 00000002 00000004 00000000 00000000 00000000 "
+                                           "00000000 0001 4e75 0102 0000 4e71"));
+}
+
 TEST(Pass2, ModuleCutShortIsACountedError) {
     scratch_dir dir;
     make("b.r", "module b\nnamed pg global 0 b\nABSDATA bb\nTHEEND\n");
