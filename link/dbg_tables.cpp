@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/dbg_blocks.h"
+#include "link/diagnostics.h"
 
 namespace romlink {
 namespace {
@@ -12,6 +13,7 @@ struct header_fields {
     uint16_t global_blocks_hint = 0;
     uint16_t struct_count = 0, struct_table_block = 0;
     uint16_t name_count = 0, name_bytes = 0, name_table_block = 0;
+    size_t name_table_bytes = 0;
 };
 
 uint16_t low16(uint32_t v) {
@@ -96,6 +98,27 @@ void write_names(context& ctx, header_fields& f) {
     dbg_write(ctx, table.data(), table.size());
     f.name_count = low16(static_cast<uint32_t>(ctx.symtab.names.size()));
     f.name_bytes = low16(static_cast<uint32_t>(table.size()));
+    f.name_table_bytes = table.size();
+}
+
+// The file's numbers are 16 bits wide. A link too large for them still gets its file, as
+// the format has it, but not silently.
+void warn_if_too_large(context& ctx, const header_fields& f) {
+    const dbg_state& d = *ctx.dbg;
+    const struct {
+        size_t count;
+        const char* what;
+    } counts[] = {
+        {d.symbol_count, "symbol entries"},
+        {d.structs.numbered.size(), "structures"},
+        {ctx.symtab.names.size(), "names"},
+        {f.name_table_bytes, "bytes of names"},
+        {d.blocks + (8 * d.structs.numbered.size() + 63) / 64, "blocks"},
+    };
+    for (const auto& c : counts)
+        if (c.count > 0xFFFF)
+            warning(ctx, "Debugger symbol file %s: %zu %s, more than its 16-bit numbers hold.",
+                    d.name.c_str(), c.count, c.what);
 }
 
 dbg_block header_block(const context& ctx, const header_fields& f) {
@@ -130,6 +153,7 @@ void write_globals_and_tables(context& ctx) {
     append_globals(ctx, f);
     write_structures(ctx, f);
     write_names(ctx, f);
+    warn_if_too_large(ctx, f);
     dbg_commit(ctx, header_block(ctx, f));
 }
 

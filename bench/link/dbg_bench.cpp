@@ -1,5 +1,5 @@
 // romlink -g at scale: 2,000 modules in 20 object files, each describing 10 structures
-// (20,000 in all) with 4 members, some variables and source lines. Four structures are
+// (20,000 in all) with 2 members, some variables and source lines. Four structures are
 // the same in every module and unify; three have names of their own; three share the tag
 // name node with a size of their own, so that one tag name carries 6,000 structures.
 // BM_DebugFile links with -g, BM_NoDebugFile the same files without it: the difference is
@@ -29,8 +29,8 @@ std::string numbered(const char* prefix, int n) {
 
 std::string structure(int tag, const std::string& name, int size) {
     std::string s = "DBG_STRUCT_TAG " + name + "\n";
-    s += "DBG_STRUCT_DEF " + std::to_string(tag) + " 4 " + std::to_string(size) +
-         " member a 0 i member b 2 *:1 member c 6 l field d 10 1 3 I\n";
+    s += "DBG_STRUCT_DEF " + std::to_string(tag) + " 2 " + std::to_string(size) +
+         " member a 0 i member b 2 *:1\n";
     return s;
 }
 

@@ -181,4 +181,22 @@ TEST(DebugFile, BlocksFillUpAndFollowEachOther) {
     EXPECT_EQ(v.symbols[0], (dbg_words{v.number("v0"), v.number("i"), 0, 0xFFFE, 0xFFFE}));
 }
 
+// More symbol entries than 16 bits count: the file is still written, and a warning says so.
+TEST(DebugFile, TooManyEntriesForTheFileIsWarned) {
+    scratch_dir dir;
+    std::string items;
+    for (int i = 0; i < 33000; ++i)
+        items += "DBG_TYPEDEF T i\n";
+    make("a.r", "module a\n" + items + "THEEND\n");
+    make("b.r", "module b\n" + items + "THEEND\n");
+    auto r = link({"-g", "a", "b"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Debugger symbol file a.dbg: 66008 symbol entries, more than its "
+                         "16-bit numbers hold.\n"),
+              std::string::npos)
+        << r.out;
+    dbg_view v(read_file("a.dbg"));
+    EXPECT_EQ(v.header(18), 66000 - 65536); // first_absolute
+}
+
 } // namespace
