@@ -58,6 +58,9 @@ void dbg_create(context& ctx) {
     // The file replaces the old one only when it is complete, and never an input file.
     if (names_an_input(ctx, d.name) || names_an_input(ctx, temp))
         fatal(ctx, "Output file <%s> is one of the input files!", d.name.c_str());
+    // With -o x.dbg the output image itself has the name.
+    if (d.name == ctx.opt.output_name || host::same_file(d.name, ctx.opt.output_name))
+        fatal(ctx, "Debugger symbol file %s would replace the output image!", d.name.c_str());
     if (host::file_exists(d.name) && !host::is_regular_file(d.name)) cannot_create(ctx, d.name);
     if (!d.file.create(temp)) cannot_create(ctx, d.name);
     d.temp_name = temp;

@@ -122,6 +122,14 @@ TEST(DebugFailures, DebugFileNamingAnInputIsRefused) {
     EXPECT_EQ(after_banner(r.out),
               SIZE0 + "file: <x.dbg>(m) Output file <x.dbg> is one of the input files!\n");
     EXPECT_EQ(testing_support::read_file("x.dbg"), before);
+
+    // Nor may it replace the output image.
+    make("m.r", "module m\nTHEEND\n");
+    r = link({"-g", "m", "-o", "out.dbg"});
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(after_banner(r.out),
+              SIZE0 + PREFIX + "Debugger symbol file out.dbg would replace the output image!\n");
+    EXPECT_FALSE(exists("out.dbg"));
 }
 
 } // namespace
