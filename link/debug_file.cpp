@@ -1,6 +1,7 @@
 #include "link/debug_file.h"
 
 #include <new>
+#include <utility>
 
 #include "link/dbg_blocks.h"
 #include "link/dbg_lines.h"
@@ -17,17 +18,7 @@ namespace {
 constexpr size_t TYPE_LIMIT = 63; // type strings the file can hold
 constexpr uint16_t FILE_SCOPE = 0xFFFF;
 
-// The symbol-entry code of the variables whose last word is fixed.
-uint16_t storage_word(uint8_t code) {
-    switch (code) {
-    case objfmt::DBG_AUTO: return 0xFFFE;
-    case objfmt::DBG_ARG: return 0xFFFC;
-    case objfmt::DBG_REG: return 0xFFFD;
-    case objfmt::DBG_ARG_REG: return 0xFFFB;
-    default: return 0xFFFA; // DBG_TYPEDEF
-    }
-}
-
+// An address with its hunk: (hunk & 0xFF) * 256 or-ed with the address's high 16 bits.
 uint16_t address_word(unsigned hunk, uint32_t address) {
     return static_cast<uint16_t>(((hunk & 0xFFu) << 8) | (address >> 16));
 }
@@ -86,45 +77,41 @@ void block_item(context& ctx, const loaded_module& m, uint16_t k) {
     d.scope_pending = true;
 }
 
+using entry_tail = std::pair<uint16_t, uint16_t>; // words 3 and 4 of a symbol entry
+
+// Where a variable lives: a frame offset or register with the kind of variable, or an
+// address with its hunk.
+entry_tail location(const loaded_module& m, const objfmt::debug_item& item) {
+    switch (item.code) {
+    case objfmt::DBG_AUTO: return {static_cast<uint16_t>(item.frame_offset), 0xFFFE};
+    case objfmt::DBG_ARG: return {static_cast<uint16_t>(item.frame_offset), 0xFFFC};
+    case objfmt::DBG_REG: return {item.reg, 0xFFFD};
+    case objfmt::DBG_ARG_REG: return {item.reg, 0xFFFB};
+    case objfmt::DBG_TYPEDEF: return {0, 0xFFFA};
+    case objfmt::DBG_STATIC: {
+        const table_pair& local = m.entry->locals[item.number];
+        const uint32_t a = static_cast<uint32_t>(local.value);
+        return {static_cast<uint16_t>(a), address_word(local.hunk_word & HUNK_NUMBER_MASK, a)};
+    }
+    default: { // DBG_FILE_STATIC: a global symbol is shown in hunk 1, wherever it lives
+        const table_pair& p = m.entry->named[item.number];
+        if (p.hunk_word & HUNK_WORD_ENTRY) {
+            const uint32_t a = static_cast<uint32_t>(p.entry->value);
+            return {static_cast<uint16_t>(a), address_word(1, a)};
+        }
+        const uint32_t a = static_cast<uint32_t>(p.value);
+        return {static_cast<uint16_t>(a), address_word(p.hunk_word & HUNK_NUMBER_MASK, a)};
+    }
+    }
+}
+
 // A variable, typedef or static: its type is numbered before its name.
 void variable_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
     const uint16_t type = type_number(ctx, item.type);
     const uint16_t name = name_number(ctx, item.name);
     const uint16_t st = struct_number(ctx, item.type);
-    switch (item.code) {
-    case objfmt::DBG_AUTO:
-    case objfmt::DBG_ARG:
-        append_symbol(ctx, {name, type, st, static_cast<uint16_t>(item.frame_offset),
-                            storage_word(item.code)});
-        return;
-    case objfmt::DBG_REG:
-    case objfmt::DBG_ARG_REG:
-        append_symbol(ctx, {name, type, st, item.reg, storage_word(item.code)});
-        return;
-    case objfmt::DBG_TYPEDEF:
-        append_symbol(ctx, {name, type, st, 0, storage_word(item.code)});
-        return;
-    case objfmt::DBG_STATIC: {
-        const table_pair& local = m.entry->locals[item.number];
-        const uint32_t a = static_cast<uint32_t>(local.value);
-        append_symbol(ctx, {name, type, st, static_cast<uint16_t>(a),
-                            address_word(local.hunk_word & HUNK_NUMBER_MASK, a)});
-        return;
-    }
-    default: { // DBG_FILE_STATIC
-        const table_pair& p = m.entry->named[item.number];
-        if (p.hunk_word & HUNK_WORD_ENTRY) {
-            const uint32_t a = static_cast<uint32_t>(p.entry->value);
-            append_symbol(ctx, {name, type, st, static_cast<uint16_t>(a),
-                                static_cast<uint16_t>(0x0100 | (a >> 16))});
-        } else {
-            const uint32_t a = static_cast<uint32_t>(p.value);
-            append_symbol(ctx, {name, type, st, static_cast<uint16_t>(a),
-                                address_word(p.hunk_word & HUNK_NUMBER_MASK, a)});
-        }
-        return;
-    }
-    }
+    const auto [where, how] = location(m, item);
+    append_symbol(ctx, {name, type, st, where, how});
 }
 
 // The first module that describes a global gives it its type.
