@@ -43,11 +43,13 @@ void open_input(context& ctx, const std::string& name, bool is_library) {
     if (path.size() > FILE_NAME_LIMIT)
         fatal(ctx, "File name longer than %zu characters.", FILE_NAME_LIMIT);
     if (!ctx.input.file.open(path) && !search_path(ctx, path)) fatal(ctx, "Can't open.");
-    unsigned char bytes[objfmt::MODULE_HEADER_SIZE];
-    if (ctx.input.file.read(bytes, sizeof bytes) != sizeof bytes)
-        fatal(ctx, "Couldn't read object file!!");
+    // The header buffer holds whatever arrived: a file too short for a header still shows
+    // the name bytes it has in the prefix.
+    unsigned char bytes[objfmt::MODULE_HEADER_SIZE] = {};
+    const size_t got = ctx.input.file.read(bytes, sizeof bytes);
     objfmt::decode_module_header(bytes, ctx.input.header);
     set_context_module(ctx, ctx.input.header.module_name);
+    if (got != sizeof bytes) fatal(ctx, "Couldn't read object file!!");
     const uint16_t magic = ctx.input.header.magic;
     if (magic != objfmt::MAGIC_SMALL_CODE && magic != objfmt::LIBRARY_MAGIC &&
         magic != objfmt::MAGIC_LARGE_CODE)
