@@ -41,8 +41,7 @@ uint32_t append_hunk(context& ctx, size_t h) {
 void append_globals(context& ctx, header_fields& f) {
     dbg_state& d = *ctx.dbg;
     f.first_absolute = low16(d.symbol_count);
-    const symbol_list& abs = ctx.symtab.abs_list;
-    if (abs.head.next != &abs.tail) append_list(ctx, abs.head.next, abs.tail.prev);
+    append_list(ctx, &ctx.symtab.abs_list.head, &ctx.symtab.abs_list.tail); // sentinels unnamed
 
     f.first_code_global = low16(d.symbol_count);
     uint32_t most = 0;
