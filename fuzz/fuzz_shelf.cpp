@@ -16,13 +16,13 @@ std::vector<std::string> edit_command(uint8_t control) {
     const std::string list = control & 8 ? "t" : "";
     switch (control & 7) {
     case 0: return {"f.lib", "-su" + list};
-    case 1: return {"f.lib", "-sa+" + list, "m.o"};
-    case 2: return {"f.lib", "-si+" + list, "m.o"};
+    case 1: return {"f.lib", "-sa+" + list, "in.r"};
+    case 2: return {"f.lib", "-si+" + list, "in.r"};
     case 3: return {"f.lib", "-sd" + list, target, other};
-    case 4: return {"f.lib", "-sr" + list, target, "m.o"};
+    case 4: return {"f.lib", "-sr" + list, target, "in.r"};
     case 5: return {"f.lib", "-sma" + list, target, other};
-    case 6: return {"f.lib", "-sb" + list, target, "m.o"};
-    default: return {"new.lib", "-s" + list, "m.o", "m.o"};
+    case 6: return {"f.lib", "-sb" + list, target, "in.r"};
+    default: return {"new.lib", "-s" + list, "in.r", "in.r"};
     }
 }
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::input_reader in(data, size);
     uint8_t control = in.control();
     s.write("f.lib", in.part());
-    s.write("m.o", in.rest());
+    s.write("in.r", in.rest());
     s.run(lib::shelf::run, {"f.lib", "-st"});
     s.run(lib::shelf::run, {"f.lib", "-sxv"});
     s.run(lib::shelf::run, edit_command(control));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -87,7 +88,18 @@ int session::run(host::program_fn fn, const std::vector<std::string>& args) {
     err_.str("");
     err_.clear();
     host::console con{out_, err_, false};
-    return fn(args, con);
+    int status = fn(args, con);
+    // ROM68_FUZZ_SHOW=1 shows each run, to see what a reproducer does.
+    static const bool show = std::getenv("ROM68_FUZZ_SHOW") != nullptr;
+    if (show) {
+        std::cerr << "---- run:";
+        for (const std::string& a : args)
+            std::cerr << ' ' << a;
+        std::cerr << "\n"
+                  << out_.str() << "---- error output:\n"
+                  << err_.str() << "---- status " << status << "\n";
+    }
+    return status;
 }
 
 } // namespace fuzzing

@@ -45,6 +45,14 @@ dict_of() {
     esac
 }
 
+# Libraries hold 2048-byte directory blocks: leave room for two of them and their modules.
+max_len_of() {
+    case $1 in
+    symlist | shelf | romlink) echo 8192 ;;
+    *) echo 4096 ;;
+    esac
+}
+
 failed=""
 for t in $targets; do
     exe=$out/fuzz_$t
@@ -58,8 +66,8 @@ for t in $targets; do
     mkdir -p "$corpus" "$findings"
     log=$out/$t.log
     TMPDIR=$tmp "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-        -dict="$(dict_of "$t")" -artifact_prefix="$findings/" -print_final_stats=1 \
-        "$corpus" "$out/seeds/$t" >"$log" 2>&1
+        -dict="$(dict_of "$t")" -max_len="$(max_len_of "$t")" -artifact_prefix="$findings/" \
+        -print_final_stats=1 "$corpus" "$out/seeds/$t" >"$log" 2>&1
     status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     units=$(ls "$corpus" | wc -l)
