@@ -34,6 +34,15 @@ ABSDATA 4e 75
 THEEND
 )";
 
+// An item stream that starts one unit after the header (a 4-byte gap the header's items_pos
+// steps over): the gap moves with the stream, and items_pos still names the first item.
+const char* GAP_BODY = R"(
+named pg global 0 _gap
+BYTES 00 00 00 00
+ABSDATA 4e 75
+THEEND
+)";
+
 } // namespace
 
 TEST(ShelfFormat, NewLibraryHoldsModulesTablesFirstWithTheirGlobals) {
@@ -41,7 +50,8 @@ TEST(ShelfFormat, NewLibraryHoldsModulesTablesFirstWithTheirGlobals) {
     make("alpha.o", std::string("module alpha") + ALPHA_BODY);
     // Already tables first, as a module extracted from a library: copied unchanged.
     make("beta.o", std::string("module beta\norder tables_first") + BETA_BODY);
-    run_result r = shelf({"new", "alpha", "beta"});
+    make("gap.o", std::string("module gap\noverride items_pos 10") + GAP_BODY);
+    run_result r = shelf({"new", "alpha", "beta", "gap"});
     EXPECT_EQ(r.out, BANNER);
     EXPECT_EQ(r.status, 0);
 
@@ -51,12 +61,17 @@ entry alpha _alpha
 entry alpha _common
 entry alpha _table
 entry beta _beta
+entry gap _gap
 module alpha
 order tables_first
 )") + ALPHA_BODY + "module beta\norder tables_first\n" +
-                                             BETA_BODY);
+                                             BETA_BODY +
+                                             // tables at 9..12, the gap at 12, items at 13
+                                             "module gap\norder tables_first\n"
+                                             "override items_pos 13\n" +
+                                             GAP_BODY);
     EXPECT_EQ(read_file("new.lib"), expected);
-    EXPECT_EQ(listing("new"), row({"**DIR**", "alpha", "beta"}));
+    EXPECT_EQ(listing("new"), row({"**DIR**", "alpha", "beta", "gap"}));
 }
 
 TEST(ShelfFormat, LibraryWithoutModulesIsOneEmptyBlock) {
