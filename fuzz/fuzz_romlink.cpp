@@ -35,6 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t control = in.control();
     s.write("a.r", in.part());
     s.write("b.lib", in.rest());
-    s.run(romlink::run, link_command(control));
+    int status = s.run(romlink::run, link_command(control));
+
+    // A clean link leaves an image that a generator accepts; a link that counted errors
+    // leaves none, or one whose magic word is 0; a fatal error leaves none.
+    const fuzzing::bytes image = s.read("img");
+    const bool exists = s.exists("img");
+    const unsigned magic = image.size() >= 2 ? image[0] << 8 | image[1] : 0xFFFFFFFF;
+    if (status == 0 && (magic != 0x601A && magic != 0x601B))
+        fuzzing::violation("a clean link left no image with a valid magic word");
+    if (status != 0 && exists && magic != 0)
+        fuzzing::violation("a failed link (status " + std::to_string(status) +
+                           ") left an image with a valid magic word");
     return 0;
 }

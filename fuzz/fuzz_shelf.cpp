@@ -4,6 +4,8 @@
 //   control bits 0-2: the edit (unique, append, insert, delete, replace, move, insert before,
 //                     create); bit 3: list the new library too; bits 4-5 and 6-7: the two
 //                     module names an edit names.
+#include <filesystem>
+
 #include "fuzz/fuzz_support.h"
 #include "lib/shelf.h"
 
@@ -26,16 +28,41 @@ std::vector<std::string> edit_command(uint8_t control) {
     }
 }
 
+// No temporary file of the librarian (".$$$" of a library, ".$x$" of an extracted module)
+// outlives a run, whatever its end.
+void check_no_temporary_files(const std::vector<std::string>& args) {
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".$$$" || ext == ".$x$")
+            fuzzing::violation("shelf " + args[1] + " left " + e.path().filename().string());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::session s;
     fuzzing::input_reader in(data, size);
     uint8_t control = in.control();
-    s.write("f.lib", in.part());
+    const fuzzing::bytes library = in.part();
+    s.write("f.lib", library);
     s.write("in.r", in.rest());
-    s.run(lib::shelf::run, {"f.lib", "-st"});
-    s.run(lib::shelf::run, {"f.lib", "-sxv"});
-    s.run(lib::shelf::run, edit_command(control));
+
+    // Listing and extracting never change the library.
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"f.lib", "-st"}, std::vector<std::string>{"f.lib", "-sxv"}}) {
+        s.run(lib::shelf::run, args);
+        if (s.read("f.lib") != library) fuzzing::violation("shelf " + args[1] + " changed f.lib");
+        check_no_temporary_files(args);
+    }
+
+    // A failed edit leaves the old library byte for byte; a failed creation leaves none.
+    std::vector<std::string> edit = edit_command(control);
+    int status = s.run(lib::shelf::run, edit);
+    check_no_temporary_files(edit);
+    if (status != 0 && edit[0] == "f.lib" && s.read("f.lib") != library)
+        fuzzing::violation("failed shelf " + edit[1] + " changed f.lib");
+    if (status != 0 && edit[0] == "new.lib" && s.exists("new.lib"))
+        fuzzing::violation("failed shelf creation left new.lib");
     return 0;
 }

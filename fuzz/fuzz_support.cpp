@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -80,6 +81,21 @@ void session::write(const std::string& name, const bytes& data) {
 
 void session::write(const std::string& name, const std::string& text) {
     write(name, bytes(text.begin(), text.end()));
+}
+
+bytes session::read(const std::string& name) const {
+    std::ifstream f(name, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool session::exists(const std::string& name) const {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(name, ec));
+}
+
+void violation(const std::string& what) {
+    std::cerr << "==fuzz== file check failed: " << what << "\n";
+    std::abort();
 }
 
 int session::run(host::program_fn fn, const std::vector<std::string>& args) {

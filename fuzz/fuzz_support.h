@@ -46,6 +46,8 @@ class session {
 
     void write(const std::string& name, const bytes& data);
     void write(const std::string& name, const std::string& text);
+    bytes read(const std::string& name) const;
+    bool exists(const std::string& name) const;
 
     // Runs a program function with a console whose output is dropped after the run.
     int run(host::program_fn fn, const std::vector<std::string>& args);
@@ -54,5 +56,9 @@ class session {
     std::string old_cwd_;
     std::ostringstream out_, err_;
 };
+
+// A broken promise about the files of a run (a lost library, a leftover temporary file):
+// reported like a crash, so that the fuzzer keeps the input.
+[[noreturn]] void violation(const std::string& what);
 
 } // namespace fuzzing
