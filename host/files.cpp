@@ -339,17 +339,30 @@ namespace {
 bool armed = false;
 op armed_kind = op::write;
 int countdown = 0;
+unsigned counts[4] = {}; // unsigned: a long fuzzing run may wrap them around
+
+void reset_counts() {
+    for (unsigned& c : counts)
+        c = 0;
+}
 } // namespace
 
 void arm(op kind, int nth) {
     armed = true;
     armed_kind = kind;
     countdown = nth;
+    reset_counts();
 }
 
-void disarm() { armed = false; }
+void disarm() {
+    armed = false;
+    reset_counts();
+}
+
+int performed(op kind) { return static_cast<int>(counts[static_cast<int>(kind)]); }
 
 bool should_fail(op kind) {
+    ++counts[static_cast<int>(kind)];
     if (!armed || kind != armed_kind) return false;
     if (--countdown == 0) {
         armed = false;

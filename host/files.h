@@ -127,6 +127,9 @@ enum class op { write, close, rename, create };
 void arm(op kind, int nth);
 void disarm();
 bool should_fail(op kind); // called by the file layer before each operation
+// Operations of a kind performed since the last arm() or disarm(), armed or not, so that a
+// test can count a clean run's operations and then fail each of them in turn.
+int performed(op kind);
 } // namespace faults
 
 } // namespace host
