@@ -359,7 +359,9 @@ void disarm() {
     reset_counts();
 }
 
-int performed(op kind) { return static_cast<int>(counts[static_cast<int>(kind)]); }
+int performed(op kind) {
+    return static_cast<int>(counts[static_cast<int>(kind)]);
+}
 
 bool should_fail(op kind) {
     ++counts[static_cast<int>(kind)];
