@@ -101,11 +101,13 @@ std::string first_word(const std::string& description) {
 
 struct fixtures {
     std::vector<bytes> modules, libraries, images;
+    std::vector<std::string> texts; // the descriptions themselves, for the fixture reader
 };
 
 void add_description(const std::string& text, fixtures& f, int& failed) {
     std::string kind = first_word(text);
     if (kind != "module" && kind != "library" && kind != "image") return;
+    f.texts.push_back(text);
     bytes b;
     std::string error;
     if (!fixture::build(text, b, error)) {
@@ -153,6 +155,8 @@ void write_corpora(const fixtures& f, const fs::path& out) {
     }
     for (const bytes& l : f.libraries)
         seeds["symlist"].push_back(l);
+    for (const std::string& t : f.texts)
+        seeds["fixture"].push_back(bytes(t.begin(), t.end()));
 
     // topo: each module file alone, and runs of up to 8 files that may refer to one another.
     for (size_t i = 0; i < f.modules.size(); ++i) {
