@@ -41,7 +41,11 @@ void write_symbol_listing(context& ctx) {
         text += "\n";
     }
     file.write(text.data(), text.size());
-    if (!file.close()) fatal(ctx, "Error creating symbol listing file!");
+    if (!file.close()) {
+        // A listing cut short by a failed write is not left behind as if it were whole.
+        host::remove_file(name);
+        fatal(ctx, "Error creating symbol listing file!");
+    }
 }
 
 void print_summary(context& ctx, const hunk& h) {
