@@ -15,6 +15,7 @@ namespace {
 objfmt::debug_rules dump_rules() {
     objfmt::debug_rules r;
     r.names = {NAME_LIMIT, objfmt::name_end::NUL_OR_HIGH_BIT};
+    r.type_limit = SIZE_MAX; // every byte of a type is shown
     return r;
 }
 
@@ -55,14 +56,15 @@ bool append_debug_item(dump_context& ctx, uint8_t code, std::string& line) {
         if (d.number == 0xFFFF)
             line += "Start of file scope symbols";
         else if (d.number < ctx.symbols.locals.size())
-            line += host::format("Block start, ends @ %04x", ctx.symbols.locals[d.number].value_low);
+            line +=
+                host::format("Block start, ends @ %04x", ctx.symbols.locals[d.number].value_low);
         else
             line += "Block start, ends @ ????";
         return true;
     case DBG_AUTO:
     case DBG_ARG:
-        line += host::format("%s var %s @%d", code == DBG_AUTO ? "Auto" : "Arg", name,
-                             d.frame_offset);
+        line +=
+            host::format("%s var %s @%d", code == DBG_AUTO ? "Auto" : "Arg", name, d.frame_offset);
         break;
     case DBG_REG:
     case DBG_ARG_REG:
@@ -71,8 +73,8 @@ bool append_debug_item(dump_context& ctx, uint8_t code, std::string& line) {
         break;
     case DBG_STATIC: line += host::format("Static var %s $%d", name, d.number); break;
     case DBG_FILE_STATIC:
-        line += host::format("File static var %s #%d %s", name, d.number,
-                             ctx.global_name(d.number));
+        line +=
+            host::format("File static var %s #%d %s", name, d.number, ctx.global_name(d.number));
         break;
     case DBG_GLOBAL:
         line += host::format("Global var #%d, %s", d.number, ctx.global_name(d.number));
@@ -85,9 +87,9 @@ bool append_debug_item(dump_context& ctx, uint8_t code, std::string& line) {
     }
     case DBG_STRUCT_DEF: append_struct_def(ctx, d, line); return true;
     case DBG_SOURCE_FILE:
-        line += host::format("Source file: %s  date: %ld", name,
-                             static_cast<long>(static_cast<int32_t>(
-                                 (uint32_t(d.date_high) << 16) | d.date_low)));
+        line += host::format(
+            "Source file: %s  date: %ld", name,
+            static_cast<long>(static_cast<int32_t>((uint32_t(d.date_high) << 16) | d.date_low)));
         return true;
     case DBG_SOURCE_LINE: line += host::format("source line #%d", d.number); return true;
     default: return true;

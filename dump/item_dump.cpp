@@ -20,10 +20,13 @@ bool load_tables(dump_context& ctx, const objfmt::module_header& h) {
     objfmt::name_rules rules{NAME_LIMIT, objfmt::name_end::NUL_OR_HIGH_BIT};
     ctx.in.seek(objfmt::part_pos(0, h.named_pos));
     for (unsigned i = 0; i < h.named_count; ++i) {
+        // A table cut by the end of the file keeps what was read; a name runs up to the end
+        // of the file, so the record it ends keeps the name as far as it goes.
         objfmt::symbol_record rec;
-        if (objfmt::read_symbol_record(ctx.in, true, rec, rules) != objfmt::condition::OK)
-            return true; // a table cut by the end of the file: keep what was read
+        if (objfmt::read_symbol_record(ctx.in, false, rec) != objfmt::condition::OK) return true;
+        bool whole = objfmt::read_name(ctx.in, rec.name, rules, &rec.name_cut);
         ctx.symbols.named.push_back(std::move(rec));
+        if (!whole) return true;
     }
     for (unsigned i = 0; i < h.local_count; ++i) {
         objfmt::symbol_record rec;

@@ -131,8 +131,13 @@ const dump_case CASES[] = {
      "Code (0024) (0000): GBLSYM 1, second\n"
      "Code (0026) (0002): TheEnd\n"},
     {"end of file before THEEND ends after the last complete line",
-     "module m\nSMLINT 1\nEXPR ADD SMLINT 1\ntruncate 39\n",
-     "Code (0024) (0000): SMLINT: 1\n"},
+     "module m\nSMLINT 1\nEXPR ADD SMLINT 1\ntruncate 39\n", "Code (0024) (0000): SMLINT: 1\n"},
+    {"end of file inside the last symbol name keeps the name as far as it goes",
+     "module m\nnamed ab 0 1 first\nnamed ab 0 1 second\nGBLSYM 0\nGBLSYM 1\nTHEEND\n"
+     "truncate 61\n",
+     "Code (0024) (0000): GBLSYM 0, first\n"
+     "Code (0026) (0002): GBLSYM 1, sec\n"
+     "Code (0028) (0004): TheEnd\n"},
 };
 
 TEST(ItemDump, ShowsEveryItemAsSpecifiedForTheLoader) {
@@ -145,11 +150,14 @@ TEST(ItemDump, ShowsEveryItemAsSpecifiedForTheLoader) {
 
 TEST(ItemDump, FailuresGiveStatus4) {
     scratch_dir dir;
-    testing_support::write_file("third.r", fixture::build_or_throw("module m\nmagic third\nTHEEND\n"));
-    testing_support::write_file("short.r", fixture::build_or_throw("module m\nTHEEND\ntruncate 20\n"));
+    testing_support::write_file("third.r",
+                                fixture::build_or_throw("module m\nmagic third\nTHEEND\n"));
+    testing_support::write_file("short.r",
+                                fixture::build_or_throw("module m\nTHEEND\ntruncate 20\n"));
     testing_support::write_file("lib.a", fixture::build_or_throw("library\nblock\n"));
     testing_support::write_file(
-        "tables.r", fixture::build_or_throw("module m\nnamed pg global 0 abc\noverride locals_pos 1\nTHEEND\n"));
+        "tables.r", fixture::build_or_throw(
+                        "module m\nnamed pg global 0 abc\noverride locals_pos 1\nTHEEND\n"));
     struct failure_case {
         std::vector<std::string> args;
         std::string output;
@@ -171,22 +179,30 @@ TEST(ItemDump, FailuresGiveStatus4) {
 
 TEST(ItemDump, HostileNestingAndLongNamesStayBounded) {
     std::string deep = "module m\nBYTES";
-    for (int i = 0; i < 5000; ++i) deep += " 2c";
+    for (int i = 0; i < 5000; ++i)
+        deep += " 2c";
     deep += " 31\nTHEEND\n";
     auto r = dump_module(deep);
     EXPECT_EQ(r.status, 0);
     EXPECT_LT(r.out.size(), 5000u * 300);
     EXPECT_NE(r.out.find("TheEnd"), std::string::npos);
 
-    auto n = dump_module("module m\nnamed un global 0 " + std::string(300, 'x') + "\nGBLSYM 0\nTHEEND\n");
+    auto n = dump_module("module m\nnamed un global 0 " + std::string(300, 'x') +
+                         "\nGBLSYM 0\nTHEEND\n");
     EXPECT_NE(n.out.find("GBLSYM 0, " + std::string(127, 'x') + "\n"), std::string::npos);
+
+    // Types have no length limit: every modifier is shown.
+    std::string modifiers(300, '*');
+    auto t = dump_module("module m\nDBG_TYPEDEF t " + modifiers + "i\nTHEEND\n");
+    EXPECT_NE(t.out.find("Typedef t  type: " + modifiers + "i\n"), std::string::npos);
 }
 
 TEST(ItemDump, ProgramRunsOnARealFile) {
     scratch_dir dir;
     testing_support::write_file("m.r", fixture::build_or_throw("module m\nTHEEND\n"));
     std::string out;
-    int status = testing_support::run_command(testing_support::program_path("itemdump") + " m.r", &out);
+    int status =
+        testing_support::run_command(testing_support::program_path("itemdump") + " m.r", &out);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, BANNER + "Code (0024) (0000): TheEnd\n");
 }
