@@ -55,6 +55,7 @@ struct struct_record {
     uint16_t name = 0;
     uint16_t size = 0;
     uint16_t number = 0; // 0 until the structure is resolved
+    uint8_t bucket = 0;  // of 127, fixed when numbered: a later definition does not move it
     std::vector<struct_member*> members;
     std::vector<struct_member*> referrers; // members of any structure whose type is this one
 };
@@ -65,8 +66,8 @@ struct struct_tables {
     std::deque<struct_member> members;
     std::vector<struct_record*> module_structs; // this module's tag k is element k - 1
     std::vector<struct_record*> numbered;       // structure n is element n - 1
-    // Numbered structures with members by name, size, member count and member hash, newest
-    // first: every structure a new one can equal shares all four.
+    // Numbered structures by name, size, member count and member hash, in number order (a
+    // search takes the newest first): every structure a new one can equal shares all four.
     std::unordered_map<uint64_t, std::vector<struct_record*>> by_layout;
     std::unordered_map<uint16_t, struct_record*> first_by_name; // lowest number per tag name
 };

@@ -1,5 +1,7 @@
 #include "link/dbg_structs.h"
 
+#include <algorithm>
+
 #include "link/diagnostics.h"
 
 namespace romlink {
@@ -11,6 +13,11 @@ uint16_t member_hash(const struct_record& r) {
     for (const struct_member* m : r.members)
         h = static_cast<uint16_t>((3 * h) ^ static_cast<uint16_t>(m->name + m->type + m->offset));
     return h;
+}
+
+// Numbered structures are kept in 127 buckets; a new structure can only equal one in its own.
+uint8_t bucket_of(const struct_record& r) {
+    return static_cast<uint8_t>((member_hash(r) ^ r.name) % 127);
 }
 
 uint64_t layout_key(const struct_record& r) {
@@ -37,14 +44,16 @@ bool same_layout(const struct_record& a, const struct_record& b) {
 struct_record* find_equal(struct_tables& t, const struct_record& r) {
     auto it = t.by_layout.find(layout_key(r));
     if (it == t.by_layout.end()) return nullptr;
+    const uint8_t bucket = bucket_of(r);
     for (auto c = it->second.rbegin(); c != it->second.rend(); ++c)
-        if (same_layout(**c, r)) return *c;
+        if ((*c)->bucket == bucket && same_layout(**c, r)) return *c;
     return nullptr;
 }
 
 uint16_t give_number(struct_tables& t, struct_record& r) {
     t.numbered.push_back(&r);
     r.number = static_cast<uint16_t>(t.numbered.size());
+    r.bucket = bucket_of(r);
     t.by_layout[layout_key(r)].push_back(&r);
     t.first_by_name.emplace(r.name, &r);
     return r.number;
@@ -59,6 +68,21 @@ uint16_t unify(struct_record*& slot, struct_record& to) {
     slot->referrers.clear();
     slot = &to;
     return to.number;
+}
+
+// A numbered structure defined again keeps its number and its bucket, where a later
+// structure with its new layout still finds it.
+void relayout(struct_tables& t, struct_record& r, uint16_t size,
+              std::vector<struct_member*> members) {
+    auto& before = t.by_layout[layout_key(r)];
+    before.erase(std::find(before.begin(), before.end(), &r));
+    r.size = size;
+    r.members = std::move(members);
+    auto& after = t.by_layout[layout_key(r)];
+    const auto older = [](const struct_record* a, const struct_record* b) {
+        return a->number < b->number;
+    };
+    after.insert(std::upper_bound(after.begin(), after.end(), &r, older), &r);
 }
 
 } // namespace
@@ -101,8 +125,12 @@ void struct_define(context& ctx, uint16_t k, uint16_t size, const std::vector<me
         }
         members.push_back(&m);
     }
-    r.size = size;
-    r.members = std::move(members);
+    if (r.number != 0) {
+        relayout(t, r, size, std::move(members));
+    } else {
+        r.size = size;
+        r.members = std::move(members);
+    }
     resolve_struct(ctx, k);
 }
 

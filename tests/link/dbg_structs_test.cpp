@@ -56,6 +56,15 @@ const unify_case CASES[] = {
     {"tag without definition and no earlier structure",
      "DBG_STRUCT_TAG s\nDBG_STRUCT_DEF 1 1 2 member x 0 i\nDBG_TYPEDEF A :1\n",
      "DBG_STRUCT_TAG u\nDBG_TYPEDEF B *:1\n", 2, 2},
+    // a numbers s while it has no members, then defines it: s keeps the bucket it got with
+    // member hash 0. b's equal s finds it only when b's member hash is 0 as well (names x 13
+    // and i 12 plus offset 65511 wrap to 0), not when it is 25.
+    {"structure defined after its number, same bucket",
+     "DBG_STRUCT_TAG s\nDBG_TYPEDEF A :1\nDBG_STRUCT_DEF 1 1 4 member x 65511 i\n",
+     "DBG_STRUCT_TAG s\nDBG_STRUCT_DEF 1 1 4 member x 65511 i\nDBG_TYPEDEF B :1\n", 1, 1},
+    {"structure defined after its number, other bucket",
+     "DBG_STRUCT_TAG s\nDBG_TYPEDEF A :1\nDBG_STRUCT_DEF 1 1 4 member x 0 i\n",
+     "DBG_STRUCT_TAG s\nDBG_STRUCT_DEF 1 1 4 member x 0 i\nDBG_TYPEDEF B :1\n", 2, 2},
     // A list node points at itself: the member's structure is not numbered yet when the
     // layouts are compared.
     {"self-referring structure",
