@@ -25,7 +25,7 @@ for t in $targets; do build_targets="$build_targets fuzz_$t"; done
 # shellcheck disable=SC2086
 cmake --build "$build" --target $build_targets -j"$jobs" >"$build/fuzz-build.log" 2>&1 || {
     echo "smoke: building the fuzz targets failed:" >&2
-    grep -E 'error' "$build/fuzz-build.log" | head -20 >&2
+    grep -E 'error|Stop' "$build/fuzz-build.log" | head -20 >&2
     exit 1
 }
 
