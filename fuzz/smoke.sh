@@ -7,7 +7,9 @@
 #   fuzz/smoke.sh [SECONDS]
 #
 # Environment: ROM68_FUZZ_BUILD (build folder, default build-fuzz beside this folder's
-# parent), ROM68_FUZZ_TARGETS (targets to run, default all), JOBS (build jobs, default 2).
+# parent), ROM68_FUZZ_TARGETS (targets to run, default all), JOBS (build jobs, default 2),
+# ROM68_FUZZ_RUNS (if set: a fixed seed and at most this many runs per target, so that a run
+# on the same code and seeds repeats exactly; SECONDS still caps each target).
 set -u
 
 seconds=${1:-60}
@@ -66,7 +68,10 @@ for t in $targets; do
     findings=$out/findings/$t
     mkdir -p "$corpus" "$findings"
     log=$out/$t.log
-    TMPDIR=$tmp "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    repeat=""
+    [ -n "${ROM68_FUZZ_RUNS:-}" ] && repeat="-seed=1 -runs=$ROM68_FUZZ_RUNS"
+    # shellcheck disable=SC2086
+    TMPDIR=$tmp "$exe" $repeat -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -dict="$(dict_of "$t")" -max_len="$(max_len_of "$t")" -artifact_prefix="$findings/" \
         -print_final_stats=1 "$corpus" "$out/seeds/$t" >"$log" 2>&1
     status=$?
