@@ -62,30 +62,14 @@ const std::map<op, std::vector<std::string>> MESSAGES = {
     {op::rename, {"Cannot rename lib.$$$ to lib.lib: ", "Cannot create "}},
 };
 
-const char* kind_name(op kind) {
-    switch (kind) {
-    case op::write: return "write";
-    case op::close: return "close";
-    case op::create: return "create";
-    case op::rename: return "rename";
-    }
-    return "?";
-}
-
 bool reported(op kind, const std::string& out) {
     for (const std::string& m : MESSAGES.at(kind))
         if (out.rfind(m, 0) == 0) return true;
     return false;
 }
 
-using folder = std::map<std::string, bytes>;
-
-folder snapshot() {
-    folder f;
-    for (const std::string& name : list_dir("."))
-        f[name] = read_file(name);
-    return f;
-}
+using testing_support::folder;
+using testing_support::snapshot;
 
 class ShelfFaults : public ::testing::Test {
   protected:
@@ -146,7 +130,7 @@ TEST_F(ShelfFaults, EveryFailedFileOperationKeepsTheLibrary) {
         for (const auto& [kind, count] : counts) {
             for (int nth = 1; nth <= count; ++nth) {
                 SCOPED_TRACE(::testing::Message()
-                             << kind_name(kind) << " " << nth << " of " << count);
+                             << testing_support::fault_name(kind) << " " << nth << " of " << count);
                 restore();
                 host::faults::arm(kind, nth);
                 run_result r = shelf(e.args);

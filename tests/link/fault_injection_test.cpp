@@ -52,16 +52,6 @@ const std::vector<std::string> FATALS = {
     "Error creating symbol listing file!", "Out of disk space!",
     "Cannot create debugger symbol file out.dbg"};
 
-const char* kind_name(op kind) {
-    switch (kind) {
-    case op::write: return "write";
-    case op::close: return "close";
-    case op::create: return "create";
-    case op::rename: return "rename";
-    }
-    return "?";
-}
-
 bool ends_with_fatal(const std::string& out) {
     for (const std::string& m : FATALS)
         if (out.size() >= m.size() + 1 && out.compare(out.size() - m.size() - 1, m.size(), m) == 0)
@@ -69,14 +59,8 @@ bool ends_with_fatal(const std::string& out) {
     return false;
 }
 
-using folder = std::map<std::string, bytes>;
-
-folder snapshot() {
-    folder f;
-    for (const std::string& name : list_dir("."))
-        f[name] = read_file(name);
-    return f;
-}
+using testing_support::folder;
+using testing_support::snapshot;
 
 } // namespace
 
@@ -99,7 +83,8 @@ TEST(LinkFaults, EveryFailedFileOperationLeavesNoImage) {
 
     for (const auto& [kind, count] : counts) {
         for (int nth = 1; nth <= count; ++nth) {
-            SCOPED_TRACE(::testing::Message() << kind_name(kind) << " " << nth << " of " << count);
+            SCOPED_TRACE(::testing::Message()
+                         << testing_support::fault_name(kind) << " " << nth << " of " << count);
             for (const std::string& name : list_dir("."))
                 if (!start.count(name)) std::remove(name.c_str());
             testing_support::write_file("out.dbg", start.at("out.dbg"));

@@ -54,9 +54,27 @@ bool exists(const std::string& path) {
 
 std::vector<std::string> list_dir(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+folder snapshot() {
+    folder f;
+    for (const std::string& name : list_dir("."))
+        f[name] = read_file(name);
+    return f;
+}
+
+const char* fault_name(host::faults::op kind) {
+    switch (kind) {
+    case host::faults::op::write: return "write";
+    case host::faults::op::close: return "close";
+    case host::faults::op::create: return "create";
+    case host::faults::op::rename: return "rename";
+    }
+    return "?";
 }
 
 run_result run(host::program_fn fn, const std::vector<std::string>& args, bool terminal) {
@@ -80,7 +98,8 @@ int run_command(const std::string& command, std::string* out) {
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
     int status = pclose(p);
     if (out) *out = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/console.h"
+#include "host/files.h"
 
 namespace testing_support {
 
@@ -35,6 +37,13 @@ bytes read_file(const std::string& path);
 std::string read_text(const std::string& path);
 bool exists(const std::string& path);
 std::vector<std::string> list_dir(const std::string& dir); // sorted names
+
+// Every file of the current folder with its bytes, to show that a failed run changed nothing.
+using folder = std::map<std::string, bytes>;
+folder snapshot();
+
+// "write", "close", "create" or "rename", for failure messages of fault-injection tests.
+const char* fault_name(host::faults::op kind);
 
 struct run_result {
     int status = 0;
