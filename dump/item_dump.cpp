@@ -4,12 +4,14 @@
 
 #include "dump/dump_context.h"
 #include "host/print.h"
+#include "host/standard_options.h"
 
 namespace dump {
 
 namespace {
 
 constexpr int FAILED = 4;
+constexpr const char* USAGE = "usage: itemdump file\n";
 
 // Reads the named records and, directly after them, the local records. The names must fit
 // the buffer that the header's table positions leave for them; a header that leaves less
@@ -39,10 +41,11 @@ bool load_tables(dump_context& ctx, const objfmt::module_header& h) {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
+    if (host::answer_standard_option(args, {"itemdump", BANNER, USAGE}, con)) return 0;
     std::ostream& out = con.out;
     out << BANNER << '\n';
     if (args.size() != 1) {
-        out << "usage: itemdump file\n";
+        out << USAGE;
         return FAILED;
     }
     objfmt::stream in;

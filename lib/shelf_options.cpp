@@ -1,6 +1,7 @@
 #include "lib/shelf_options.h"
 
 #include <cctype>
+#include <ostream>
 
 #include "host/print.h"
 
@@ -134,21 +135,32 @@ void read_options(context& cx) {
         apply_option_word(cx, *word);
 }
 
+std::string help_text(bool every_option) {
+    std::string text = "shelf provides the following functions:\n"
+                       "append/insert:          -<a/i>[+] [target] module...\n"
+                       "move module:            -m<a/b>[+] [target] module...\n"
+                       "replace target:         -r target module...\n"
+                       "delete target(s):       -d target...\n"
+                       "ensure uniqueness:      -u\n"
+                       "extract modules:        -x [module...]\n"
+                       "table listing:          -t\n"
+                       "specify obj extension:  -e\n";
+    if (every_option)
+        text += "read words from file:   -f listfile\n"
+                "name the library:       -o library\n"
+                "no banner:              -s\n"
+                "tell each step:         -v\n"
+                "this help:              -h\n";
+    text += "\nUsage: shelf libraryname -[key][position] [target] [module...]\n"
+            "\tSee also: topo\n";
+    return text;
+}
+
 void print_help(context& cx) {
     std::ostream& out = cx.con.out;
     if (!cx.banner_printed) host::print(out, "%s", BANNER);
     cx.banner_printed = cx.flags.banner_done = true;
-    host::print(out, "shelf provides the following functions:\n");
-    host::print(out, "append/insert:          -<a/i>[+] [target] module...\n");
-    host::print(out, "move module:            -m<a/b>[+] [target] module...\n");
-    host::print(out, "replace target:         -r target module...\n");
-    host::print(out, "delete target(s):       -d target...\n");
-    host::print(out, "ensure uniqueness:      -u\n");
-    host::print(out, "extract modules:        -x [module...]\n");
-    host::print(out, "table listing:          -t\n");
-    host::print(out, "specify obj extension:  -e\n");
-    host::print(out, "\nUsage: shelf libraryname -[key][position] [target] [module...]\n");
-    host::print(out, "\tSee also: topo\n");
+    out << help_text(false);
     throw run_stop{1};
 }
 

@@ -12,6 +12,10 @@ namespace lib::shelf {
 // asked for (it stays in the word source).
 void read_options(context& cx);
 
+// The help text after the banner: the one -h prints, or with `every_option` the one --help
+// prints, which also names the options -h leaves out.
+std::string help_text(bool every_option);
+
 // The banner (even under -s), the help text, and the end of the run with status 1.
 [[noreturn]] void print_help(context& cx);
 

@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "host/print.h"
+#include "host/standard_options.h"
 #include "lib/shelf.h"
 #include "lib/shelf_context.h"
 #include "lib/shelf_files.h"
@@ -51,6 +52,7 @@ int run_steps(context& cx, const std::vector<std::string>& args) {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
+    if (host::answer_standard_option(args, {"shelf", BANNER, help_text(true)}, con)) return 0;
     context cx(args, con);
     try {
         return run_steps(cx, args);

@@ -10,6 +10,34 @@
 
 namespace romlink {
 
+constexpr const char* BANNER = "Veltro Rom Linker 3.6b  3-22-88";
+
+// The command line in short, as --help shows it.
+constexpr const char* USAGE =
+    "usage: romlink [options] file ... [-llib] ...\n"
+    "Options act on the files named after them; letters are not case-sensitive.\n"
+    "  -f file   read further arguments from file\n"
+    "  -g        write the debugger symbol file output.dbg\n"
+    "  -lname    link the library name.lib\n"
+    "  -m        toggle the warning when a symbol overrides a library symbol\n"
+    "  -o name   name the output image (default: the first file without its extension)\n"
+    "  -q        cancel -g\n"
+    "  -t        write the symbol listing output.sym\n"
+    "  -v        print the jump-table size and the hunk map\n"
+    "  -w        accepted; no effect\n"
+    "  -x        print each module as it is read, then a hunk and symbol dump\n"
+    "  +a        toggle aligning each module's code on a multiple of 4\n"
+    "  +b hex    base address, shown in the size line (default of +c)\n"
+    "  +c hex    address of the root code\n"
+    "  +d hex    address of the data and the jump table\n"
+    "  +j hex    stack origin _Storg_\n"
+    "  +o[n]     following files go into overlay n (1 to 99, none: the lowest unused; 0: root)\n"
+    "  +q        no status line on the console\n"
+    "  +r n      address register of the small-data base (default 5)\n"
+    "  +s hex    stack size STKSIZ (default 2000)\n"
+    "  +u hex    address of the uninitialised data\n"
+    "Files without an extension get .r; CLIB68 lists directories (separated by ;) to search.\n";
+
 constexpr size_t OUTPUT_NAME_LIMIT = 39;
 constexpr size_t TOKEN_LIMIT = 29; // longest token of an argument file
 

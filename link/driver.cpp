@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "host/standard_options.h"
 #include "link/command_line.h"
 #include "link/context.h"
 #include "link/dbg_state.h"
@@ -52,7 +53,7 @@ void remove_output(context& ctx) {
 }
 
 int link_phases(context& ctx, const std::vector<std::string>& args) {
-    message(ctx, "Veltro Rom Linker 3.6b  3-22-88");
+    message(ctx, "%s", BANNER);
 
     // The symbol table starts with the three fixed hunks and the two symbols the options
     // +s and +j set.
@@ -95,6 +96,7 @@ int link_phases(context& ctx, const std::vector<std::string>& args) {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
+    if (host::answer_standard_option(args, {"romlink", BANNER, USAGE}, con)) return 0;
     context ctx(con);
     try {
         try {

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "host/print.h"
+#include "host/standard_options.h"
 #include "order/order_output.h"
 #include "order/ordering.h"
 #include "order/read_modules.h"
@@ -14,6 +15,10 @@ namespace {
 
 constexpr const char* USAGE = "usage: topo [-v] [infile [outfile]]";
 constexpr const char* BANNER = "topo 3.6a 1-30-88\n";
+constexpr const char* HELP = "usage: topo [-v] [infile [outfile]]\n"
+                             "  -v       print the progress (only as the first word)\n"
+                             "  infile   the object file names to order (default: standard input)\n"
+                             "  outfile  where the order goes (default: standard output)\n";
 
 // Where the list of file names comes from when no infile is named.
 constexpr const char* STANDARD_INPUT = "/dev/stdin";
@@ -99,6 +104,7 @@ struct topo_run {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
+    if (host::answer_standard_option(args, {"topo", BANNER, HELP}, con)) return 0;
     if (args.size() > 3) {
         host::print(con.err, "%s\n", USAGE);
         return 1;

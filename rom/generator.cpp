@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "host/print.h"
+#include "host/standard_options.h"
 #include "rom/command_line.h"
 #include "rom/run_context.h"
 #include "rom/run_error.h"
@@ -59,6 +60,10 @@ void generate(run_context& ctx, const std::vector<std::string>& args) {
 
 int run_generator(const record_format& format, const std::vector<std::string>& args,
                   host::console& con) {
+    std::string usage;
+    for (const char* line : format.usage)
+        (usage += line) += '\n';
+    if (host::answer_standard_option(args, {format.name, format.banner, usage}, con)) return 0;
     con.out << format.banner << '\n';
     if (args.empty()) {
         for (const char* line : format.usage)

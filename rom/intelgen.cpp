@@ -14,6 +14,7 @@ constexpr const char* USAGE[] = {
 };
 
 constexpr record_format INTEL{
+    .name = "intelgen",
     .banner = "INTELGEN 3.6a 6/7/88",
     .usage = USAGE,
     .all_bytes_letter = 'h',

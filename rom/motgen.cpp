@@ -17,6 +17,7 @@ constexpr const char* USAGE[] = {
 };
 
 constexpr record_format MOTOROLA{
+    .name = "motgen",
     .banner = "MOTGEN 3.6a 6/7/88",
     .usage = USAGE,
     .all_bytes_letter = 'm',

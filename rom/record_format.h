@@ -1,4 +1,4 @@
-// The plug-in point of the generators: each program supplies its banner, usage text, file name
+// The plug-in point of the generators: each program supplies its name, banner, usage text, file name
 // letter and record writers; the shared front end does everything else.
 //
 // A writer puts one complete record line, CR LF included, at `out` and returns the position
@@ -15,6 +15,7 @@ constexpr size_t MAX_RECORD_CHARS = 64;
 constexpr size_t MAX_RECORD_BYTES = 16;
 
 struct record_format {
+    const char* name; // the program's
     const char* banner;
     std::span<const char* const> usage;
     char all_bytes_letter;     // extension letter of files that hold all bytes ('m', 'h')

@@ -4,11 +4,20 @@
 
 #include "host/files.h"
 #include "host/print.h"
+#include "host/standard_options.h"
 #include "symlist/listing.h"
 
 namespace symlist {
 
 namespace {
+
+constexpr const char* USAGE = "usage: symlist [-s -o -l] objfile ...\n";
+constexpr const char* OPTIONS =
+    "  -l  long form: one symbol a line, whole names, segment or group and class numbers\n"
+    "  -n  no size lines and no totals\n"
+    "  -o  begin every symbol line with file(module):\n"
+    "  -s  no symbols: size lines only\n"
+    "An option acts on the files named after it; * and ? in a name match files.\n";
 
 // Letters of an option word in order; any other character ends the word.
 void set_options(const std::string& word, options& opts) {
@@ -40,8 +49,10 @@ void print_totals(const totals& sums, std::ostream& out) {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
+    std::string help = std::string(USAGE) + OPTIONS;
+    if (host::answer_standard_option(args, {"symlist", {}, help}, con)) return 0;
     if (args.empty()) {
-        con.out << "usage: symlist [-s -o -l] objfile ...\n";
+        con.out << USAGE;
         return 4;
     }
     options opts;

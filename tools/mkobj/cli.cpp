@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "host/files.h"
+#include "host/standard_options.h"
 #include "tools/mkobj/fixture.h"
 
 namespace mkobj {
@@ -10,6 +11,9 @@ namespace mkobj {
 namespace {
 
 constexpr const char* USAGE = "usage: mkobj DESCRIPTION [-o OUTPUT]\n";
+constexpr const char* OPTIONS =
+    "  DESCRIPTION  a module, library or image described as text\n"
+    "  -o OUTPUT    the file to write (default: DESCRIPTION without its extension)\n";
 
 // DESCRIPTION without its extension: "t/mod.txt" -> "t/mod".
 std::string default_output(const std::string& description) {
@@ -45,6 +49,11 @@ bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
+    // A tool of the source tree, without a manual page: its README tells the description.
+    std::string help = std::string(USAGE) + OPTIONS;
+    if (host::answer_standard_option(
+            args, {"mkobj", {}, help, "See tools/mkobj/README.md for details."}, con))
+        return 0;
     std::string description, output;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size()) {
