@@ -37,7 +37,9 @@ void print_version(const program_info& program, std::ostream& out) {
 
 } // namespace
 
-std::string_view toolset_version() { return ROM68_VERSION; }
+std::string_view toolset_version() {
+    return ROM68_VERSION;
+}
 
 bool answer_standard_option(const std::vector<std::string>& args, const program_info& program,
                             console& con) {

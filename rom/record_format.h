@@ -1,5 +1,5 @@
-// The plug-in point of the generators: each program supplies its name, banner, usage text, file name
-// letter and record writers; the shared front end does everything else.
+// The plug-in point of the generators: each program supplies its name, banner, usage text, file
+// name letter and record writers; the shared front end does everything else.
 //
 // A writer puts one complete record line, CR LF included, at `out` and returns the position
 // just past it. A line never takes more than MAX_RECORD_CHARS characters.
