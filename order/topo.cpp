@@ -15,10 +15,10 @@ namespace {
 
 constexpr const char* USAGE = "usage: topo [-v] [infile [outfile]]";
 constexpr const char* BANNER = "topo 3.6a 1-30-88\n";
-constexpr const char* HELP = "usage: topo [-v] [infile [outfile]]\n"
-                             "  -v       print the progress (only as the first word)\n"
-                             "  infile   the object file names to order (default: standard input)\n"
-                             "  outfile  where the order goes (default: standard output)\n";
+constexpr const char* OPTIONS =
+    "  -v       print the progress (only as the first word)\n"
+    "  infile   the object file names to order (default: standard input)\n"
+    "  outfile  where the order goes (default: standard output)\n";
 
 // Where the list of file names comes from when no infile is named.
 constexpr const char* STANDARD_INPUT = "/dev/stdin";
@@ -104,7 +104,8 @@ struct topo_run {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
-    if (host::answer_standard_option(args, {"topo", BANNER, HELP}, con)) return 0;
+    std::string help = std::string(USAGE) + "\n" + OPTIONS;
+    if (host::answer_standard_option(args, {"topo", BANNER, help}, con)) return 0;
     if (args.size() > 3) {
         host::print(con.err, "%s\n", USAGE);
         return 1;
