@@ -95,7 +95,10 @@ class rw_file {
 // bytes are dropped and a Ctrl-Z byte (0x1A) ends the file.
 class text_reader {
   public:
-    bool open(const std::string& path) { return file_.open(path); }
+    bool open(const std::string& path) {
+        ended_ = false; // a reader may go on to the next file
+        return file_.open(path);
+    }
     bool is_open() const { return file_.is_open(); }
     void close() { file_.close(); }
     int get(); // next character, or -1 at the end

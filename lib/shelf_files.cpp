@@ -52,9 +52,32 @@ void list_new_library(context& cx) {
 
 } // namespace
 
+namespace {
+
+size_t component_start(const std::string& name, size_t at) {
+    const size_t sep = name.find_last_of("/\\", at);
+    return sep == std::string::npos ? 0 : sep + 1;
+}
+
+// ".", ".." and ".build" begin with dots that no extension starts at.
+bool begins_component(const std::string& name, size_t dot) {
+    return name.find_first_not_of('.', component_start(name, dot)) > dot;
+}
+
+} // namespace
+
+std::string library_file_name(const std::string& name) {
+    for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1))
+        if (!begins_component(name, dot)) return name;
+    return name + ".lib";
+}
+
 std::string make_temp_name(const std::string& library_name) {
-    size_t dot = library_name.find_last_of('.');
-    return (dot == std::string::npos ? library_name : library_name.substr(0, dot)) + ".$$$";
+    const size_t start = component_start(library_name, std::string::npos);
+    for (size_t dot = library_name.rfind('.'); dot != std::string::npos && dot >= start;
+         dot = dot == 0 ? std::string::npos : library_name.rfind('.', dot - 1))
+        if (!begins_component(library_name, dot)) return library_name.substr(0, dot) + ".$$$";
+    return library_name + ".$$$";
 }
 
 std::string module_file_path(const std::string& word, const std::string& extension) {

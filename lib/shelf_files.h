@@ -9,7 +9,12 @@
 
 namespace lib::shelf {
 
-// The library name with everything from its last '.' on replaced by ".$$$".
+// The library a name given on the command line means: the name, with ".lib" appended when it
+// holds no '.' (a dot that begins a path component, as in "./rt" or "../rt", does not count).
+std::string library_file_name(const std::string& name);
+
+// The library's temporary file, in the library's folder: its file name with everything from
+// its last '.' on replaced by ".$$$" (appended when it has none).
 std::string make_temp_name(const std::string& library_name);
 
 // The path a module-file word names: the word, with the object extension appended when the

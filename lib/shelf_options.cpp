@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "host/print.h"
+#include "lib/shelf_files.h"
 
 namespace lib::shelf {
 
@@ -31,8 +32,7 @@ bool is_move_position(char c) {
 }
 
 void set_library_name(context& cx, const std::string& name) {
-    cx.library_name = name;
-    if (name.find('.') == std::string::npos) cx.library_name += ".lib";
+    cx.library_name = library_file_name(name);
 }
 
 std::string need_target(context& cx, const char* message) {

@@ -34,21 +34,38 @@ bool names_an_input(const context& ctx, const std::string& name) {
     return false;
 }
 
-// Before anything is written: neither the image nor the listing may replace an input.
+// Before anything is written: neither the image (nor the name it is written under) nor the
+// listing may replace an input, and the listing may not replace the image.
 void refuse_outputs_over_inputs(context& ctx) {
-    std::vector<std::string> outputs{ctx.opt.output_name};
-    if (ctx.opt.want_sym) outputs.push_back(change_extension(ctx.opt.output_name, ".sym"));
+    const std::string& image = ctx.opt.output_name;
+    std::vector<std::string> outputs{image, image_temp_name(ctx)};
+    if (ctx.opt.want_sym) outputs.push_back(change_extension(image, ".sym"));
     for (const std::string& name : outputs)
         if (names_an_input(ctx, name))
             fatal(ctx, "Output file <%s> is one of the input files!", name.c_str());
+    if (ctx.opt.want_sym) {
+        const std::string listing = change_extension(image, ".sym");
+        if (listing == image || host::same_file(listing, image))
+            fatal(ctx, "Symbol listing file %s would replace the output image!", listing.c_str());
+    }
 }
 
-// After a fatal error: no output image is left behind. Only a plain file is removed, and
-// never one of the inputs.
+// A file that begins with an image's magic word (a 28- or 36-byte header).
+bool holds_an_image(const std::string& name) {
+    host::in_file in;
+    if (!in.open(name)) return false;
+    const int hi = in.get(), lo = in.get();
+    return hi == 0x60 && (lo == 0x1A || lo == 0x1B);
+}
+
+// After a fatal error: the unfinished image is removed, and so is an earlier image of the
+// output's name, which must not look like the product of this link. Any other file of that
+// name (an input not yet opened, say) is left alone.
 void remove_output(context& ctx) {
     image_abandon(ctx);
     const std::string& name = ctx.opt.output_name;
-    if (!name.empty() && host::is_regular_file(name) && !names_an_input(ctx, name))
+    if (!name.empty() && host::is_regular_file(name) && !names_an_input(ctx, name) &&
+        holds_an_image(name))
         host::remove_file(name);
 }
 

@@ -19,6 +19,12 @@ unsigned long ul(int64_t v) {
     return static_cast<uint32_t>(v);
 }
 
+// The file offset of an address: the 32-bit sum of address and displacement, as the 68000
+// counts (an image linked at 0x80000000 maps like one linked at 0).
+uint32_t file_offset_of(const image_state& im, int32_t address) {
+    return static_cast<uint32_t>(address) + static_cast<uint32_t>(im.displacement);
+}
+
 [[noreturn]] void out_of_bounds(context& ctx, int64_t off, int32_t address) {
     fatal(ctx, "Attempted to write outside of file bounds @%lx! B=%lx,v=%lx s=%lx", ul(off),
           ul(img(ctx).displacement), ul(address), ul(ctx.layout.output_size));
@@ -99,8 +105,8 @@ size_t fetch_page(context& ctx, uint32_t p) {
 // The file offset of the current address; every byte moved must lie inside the image.
 void check_current(context& ctx) {
     image_state& im = img(ctx);
-    const int64_t off = int64_t(im.address) + im.displacement;
-    if (off < 0 || off >= ctx.layout.output_size) out_of_bounds(ctx, off, im.address);
+    const uint32_t off = file_offset_of(im, im.address);
+    if (off >= static_cast<uint32_t>(ctx.layout.output_size)) out_of_bounds(ctx, off, im.address);
     if (im.position == PAGE_SIZE) image_seek(ctx, im.address);
 }
 
@@ -109,13 +115,28 @@ void advance(image_state& im) {
     im.address = static_cast<int32_t>(static_cast<uint32_t>(im.address) + 1);
 }
 
+// The bytes after the last page ever positioned (the end of the data, a module's space beyond
+// its items, the tail of an overlay hunk) are zeros: the file is as long as the image.
+void zero_fill_tail(context& ctx) {
+    image_state& im = img(ctx);
+    static const std::vector<uint8_t> zeros(PAGE_SIZE);
+    const uint64_t size = static_cast<uint32_t>(ctx.layout.output_size);
+    for (uint64_t pos = uint64_t(im.file_extent) * PAGE_SIZE; pos < size; pos += PAGE_SIZE) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(PAGE_SIZE, size - pos));
+        if (!im.file.write_at(pos, zeros.data(), n)) fatal(ctx, "Error writing output file!");
+        ++im.file_extent;
+    }
+}
+
 } // namespace
 
 void image_create(context& ctx) {
     ctx.image = std::make_unique<image_state>();
     image_state& im = img(ctx);
-    if (!im.file.create(ctx.opt.output_name))
+    // Written under a passing name, the image takes its own name only when it is complete.
+    if (!im.file.create(image_temp_name(ctx)))
         fatal(ctx, "Cannot create output file: %s", ctx.opt.output_name.c_str());
+    im.temp_created = true;
     const size_t pages = static_cast<size_t>(ctx.layout.output_size) / PAGE_SIZE + 1;
     im.page_map.assign(pages, NEVER_LOADED);
     const size_t wanted = std::min(MAX_PAGE_BUFFERS, pages);
@@ -134,8 +155,8 @@ void image_set_displacement(context& ctx, int32_t displacement) {
 
 void image_seek(context& ctx, int32_t address) {
     image_state& im = img(ctx);
-    const int64_t off = int64_t(address) + im.displacement;
-    if (off == ctx.layout.output_size) {
+    const uint32_t off = file_offset_of(im, address);
+    if (off == static_cast<uint32_t>(ctx.layout.output_size)) {
         // The end of the last hunk (an overlay whose last module has no code, or switches to
         // its data and back): a valid place to stand. No page is touched; a byte moved from
         // here is outside the image and refused.
@@ -143,8 +164,8 @@ void image_seek(context& ctx, int32_t address) {
         im.position = PAGE_SIZE;
         return;
     }
-    if (off < 0 || off > ctx.layout.output_size) out_of_bounds(ctx, off, address);
-    const size_t b = fetch_page(ctx, static_cast<uint32_t>(off / PAGE_SIZE));
+    if (off > static_cast<uint32_t>(ctx.layout.output_size)) out_of_bounds(ctx, off, address);
+    const size_t b = fetch_page(ctx, off / PAGE_SIZE);
     page_buffer& buf = im.buffers[b];
     buf.stamp = ++im.use_counter;
     buf.dirty = true;
@@ -191,13 +212,24 @@ void image_close(context& ctx) {
         if (!lowest) break;
         write_back(ctx, *lowest);
     }
+    zero_fill_tail(ctx);
     if (!im.file.close()) fatal(ctx, "Error writing output file!");
+    if (!host::rename_file(image_temp_name(ctx), ctx.opt.output_name))
+        fatal(ctx, "Cannot create output file: %s", ctx.opt.output_name.c_str());
+    im.temp_created = false;
     ctx.image.reset();
 }
 
 void image_abandon(context& ctx) {
-    if (ctx.image) ctx.image->file.close();
+    if (ctx.image) {
+        ctx.image->file.close();
+        if (ctx.image->temp_created) host::remove_file(image_temp_name(ctx));
+    }
     ctx.image.reset();
+}
+
+std::string image_temp_name(const context& ctx) {
+    return ctx.opt.output_name + ".$$$";
 }
 
 void write_start_stub(context& ctx) {

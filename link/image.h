@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "link/context.h"
@@ -27,7 +28,8 @@ struct page_buffer {
 };
 
 struct image_state {
-    host::rw_file file;
+    host::rw_file file; // under image_temp_name until image_close renames it
+    bool temp_created = false;
     std::vector<int32_t> page_map; // buffer index, or NEVER_LOADED / WRITTEN_OUT
     std::vector<page_buffer> buffers;
     uint32_t file_extent = 0; // pages that exist in the file
@@ -47,8 +49,10 @@ void image_put_long(context& ctx, uint32_t l);
 uint8_t image_get_byte(context& ctx);
 int32_t image_address(const context& ctx);
 void image_close(context& ctx);
-// Closes without writing back, for a fatal error (the file is deleted next).
+// Closes without writing back and removes the unfinished file, for a fatal error.
 void image_abandon(context& ctx);
+// The name the image is written under until it is complete.
+std::string image_temp_name(const context& ctx);
 
 void write_start_stub(context& ctx);
 void write_jump_table(context& ctx);

@@ -112,9 +112,16 @@ std::string file_part(const std::string& name) {
     return rest;
 }
 
+// The name is cut at its last dot, except that a dot that begins a path component (".",
+// "..", ".build") never starts an extension.
 std::string change_extension(const std::string& name, const std::string& extension) {
-    size_t dot = name.rfind('.');
-    return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+    for (size_t dot = name.rfind('.'); dot != std::string::npos;
+         dot = dot == 0 ? std::string::npos : name.rfind('.', dot - 1)) {
+        const size_t sep = name.find_last_of("/\\", dot);
+        const size_t component = sep == std::string::npos ? 0 : sep + 1;
+        if (name.find_first_not_of('.', component) < dot) return name.substr(0, dot) + extension;
+    }
+    return name + extension;
 }
 
 std::vector<std::string> search_candidates(const std::string& name, const std::string& dirs) {

@@ -44,6 +44,7 @@ class item_loader {
     int32_t leaf(uint8_t code, uint16_t number, int32_t value);
     int32_t global_symbol(uint16_t k);
     int32_t local_symbol(uint16_t k);
+    int32_t slot_of(const symbol_entry& e);
     [[noreturn]] void bad_operand(const objfmt::expr_node& n);
 
     void activate(bool code);
@@ -262,17 +263,30 @@ int32_t item_loader::global_symbol(uint16_t k) {
     if (s == SLOT_HUNK || s == OVERLAY_SLOT_HUNK) {
         if (!st_.long_context) {
             st_.value_hunk = s;
-            return pair.entry->slot;
+            return slot_of(*pair.entry);
         }
         if (s == OVERLAY_SLOT_HUNK) {
             st_.value_hunk = DATA_HUNK; // the slot lies in the jump table
-            return pair.entry->slot;
+            return slot_of(*pair.entry);
         }
         st_.value_hunk = pair.entry->hunk;
         return pair.entry->value;
     }
     st_.value_hunk = s;
     return (pair.hunk_word & HUNK_WORD_ENTRY) ? pair.entry->value : pair.value;
+}
+
+// The jump-table slot of a symbol reached through one. Only symbols of the root code get
+// slots; a reference to any other through a slot would jump to nowhere.
+int32_t item_loader::slot_of(const symbol_entry& e) {
+    const bool root_code = e.hunk < ctx_.hunks.size() && e.hunk != DATA_HUNK &&
+                           e.hunk != UDATA_HUNK && ctx_.hunks[e.hunk].segment == 0;
+    if (!root_code || !(e.flags & SYM_NEEDS_SLOT)) {
+        const int overlay = e.hunk < ctx_.hunks.size() ? ctx_.hunks[e.hunk].segment : 0;
+        error(ctx_, "Symbol %s in overlay %d has no jump-table slot!",
+              e.name ? e.name->text.c_str() : "", overlay);
+    }
+    return e.slot;
 }
 
 // BREL: an 8-bit displacement from the byte after it.

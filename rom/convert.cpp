@@ -18,11 +18,11 @@ namespace {
 
 constexpr size_t BLOCK_SIZE = 64 * 1024; // even, so byte numbers keep their parity per block
 
-std::string rom_file_name(const run_context& ctx) {
+std::string rom_file_name(const run_context& ctx, unsigned rom_number) {
     char letter = ctx.format.all_bytes_letter;
     if (ctx.opts.select == byte_select::odd) letter = 'o';
     if (ctx.opts.select == byte_select::even) letter = 'e';
-    return ctx.base_name + host::format(".%c%02X", letter, ctx.rom_number & 0xFF);
+    return ctx.base_name + host::format(".%c%02X", letter, rom_number & 0xFF);
 }
 
 run_error too_many_roms() {
@@ -153,7 +153,7 @@ uint64_t kept_count(uint64_t bytes, byte_select select) {
 } // namespace
 
 void open_rom_file(run_context& ctx) {
-    ctx.output.create(rom_file_name(ctx));
+    ctx.output.create(rom_file_name(ctx, ctx.rom_number));
     if (ctx.format.write_header_record) {
         char* out = ctx.output.record_space();
         ctx.output.record_written(ctx.format.write_header_record(out, ctx.opts.address_length));
@@ -166,9 +166,16 @@ void check_rom_count(run_context& ctx, host::in_file& in) {
     if (auto size = in.size(); size && *size > ctx.header.header_length())
         present = *size - ctx.header.header_length();
     uint64_t kept = kept_count(std::min(present, ctx.header.program_size()), ctx.opts.select);
-    if (kept == 0) return;
-    uint64_t last_byte = uint64_t{ctx.opts.base_address} + kept - 1;
-    if (last_byte / ctx.opts.rom_size >= MAX_ROM_FILES) throw too_many_roms();
+    uint64_t roms = 1;
+    if (kept != 0) {
+        uint64_t last_byte = uint64_t{ctx.opts.base_address} + kept - 1;
+        if (last_byte / ctx.opts.rom_size >= MAX_ROM_FILES) throw too_many_roms();
+        roms = last_byte / ctx.opts.rom_size + 1;
+    }
+    // Every ROM file's name is known now; none may take the place of the image.
+    for (unsigned n = 0; n < roms; ++n)
+        if (host::same_file(rom_file_name(ctx, n), *ctx.opts.input_name))
+            throw run_error{"output file would replace the input file!"};
 }
 
 void convert(run_context& ctx, host::in_file& in) {

@@ -12,8 +12,16 @@ namespace rom {
 
 namespace {
 
+// The input name up to its first dot; a dot that begins a path component ("./img",
+// "../d1/img", ".build/img") does not end it.
 std::string base_name_of(const std::string& input_name) {
-    return input_name.substr(0, input_name.find('.'));
+    for (size_t dot = input_name.find('.'); dot != std::string::npos;
+         dot = input_name.find('.', dot + 1)) {
+        const size_t sep = input_name.find_last_of("/\\", dot);
+        const size_t component = sep == std::string::npos ? 0 : sep + 1;
+        if (input_name.find_first_not_of('.', component) < dot) return input_name.substr(0, dot);
+    }
+    return input_name;
 }
 
 // The first file is opened before the image is checked. A file that an error interrupts is

@@ -9,6 +9,8 @@ namespace {
 // layer's own buffer.
 constexpr size_t BUFFER_SIZE = 256 * 1024;
 const char* const WRITE_FAILED = "can't write output file!";
+// The file cannot be created under its name (a folder holds the name, say).
+const char* const OPEN_FAILED = "can't open output file!";
 } // namespace
 
 rom_file::rom_file() : buffer_(BUFFER_SIZE) {}
@@ -18,7 +20,7 @@ void rom_file::create(const std::string& name) {
     name_ = name;
     temp_name_ = name + ".$$$";
     used_ = 0;
-    if (!file_.create(temp_name_)) throw run_error{"can't open output file!"};
+    if (!file_.create(temp_name_)) throw run_error{OPEN_FAILED};
 }
 
 void rom_file::write_buffer() {
@@ -29,9 +31,12 @@ void rom_file::write_buffer() {
 
 void rom_file::complete() {
     write_buffer();
-    if (!file_.close() || !host::rename_file(temp_name_, name_)) {
+    const char* failure = !file_.close()                          ? WRITE_FAILED
+                          : !host::rename_file(temp_name_, name_) ? OPEN_FAILED
+                                                                  : nullptr;
+    if (failure) {
         host::remove_file(temp_name_);
-        throw run_error{WRITE_FAILED};
+        throw run_error{failure};
     }
 }
 

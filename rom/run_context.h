@@ -35,7 +35,8 @@ struct run_context {
 
 // Opens output file `rom_number` and writes its header record.
 void open_rom_file(run_context& ctx);
-// Refuses, before any file is finished, a run whose ROMs would outnumber the file names.
+// Refuses, before any file is finished, a run whose ROMs would outnumber the file names or
+// whose ROM files would replace the image.
 void check_rom_count(run_context& ctx, host::in_file& in);
 // Streams the program bytes of the image into records and ROM files.
 void convert(run_context& ctx, host::in_file& in);

@@ -173,6 +173,36 @@ TEST(ShelfNames, TemporaryNameReplacesTheLastExtension) {
     EXPECT_EQ(make_temp_name("noext"), "noext.$$$");
 }
 
+// Dots that begin a path component are no extension's; the temporary file lies beside the
+// library.
+TEST(ShelfNames, DotsThatBeginAPathComponent) {
+    const struct {
+        const char* given;
+        const char* library;
+        const char* temp;
+    } cases[] = {
+        {"./rt", "./rt.lib", "./rt.$$$"},
+        {"../rt", "../rt.lib", "../rt.$$$"},
+        {".build/rt", ".build/rt.lib", ".build/rt.$$$"},
+        {"../d/rt.x", "../d/rt.x", "../d/rt.$$$"},
+        {"x.d/rt", "x.d/rt", "x.d/rt.$$$"},
+        {"d/.rt", "d/.rt.lib", "d/.rt.$$$"},
+    };
+    for (const auto& c : cases) {
+        const std::string library = lib::shelf::library_file_name(c.given);
+        EXPECT_EQ(library, c.library) << c.given;
+        EXPECT_EQ(lib::shelf::make_temp_name(library), c.temp) << c.given;
+    }
+}
+
+TEST_F(ShelfCli, LibraryNamedThroughItsFolder) {
+    ASSERT_EQ(testing_support::run_command("mkdir sub"), 0);
+    ASSERT_EQ(shelf({"./rt", "-s", "m1"}).status, 0);
+    ASSERT_EQ(shelf({"sub/../rt", "-s", "-a+", "m2"}).status, 0);
+    EXPECT_EQ(listing("rt"), row({"**DIR**", "m1", "m2"}));
+    EXPECT_FALSE(testing_support::exists(".$$$"));
+}
+
 TEST(ShelfProgram, BuiltProgramRunsTheSameLogic) {
     scratch_dir dir;
     make_modules({"m1"});

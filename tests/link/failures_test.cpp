@@ -144,11 +144,60 @@ TEST(Failures, FatalErrorsLeaveNoImage) {
             else
                 make(name, text);
         }
-        testing_support::write_text("out", "an image from an earlier link");
+        testing_support::write_file("out", hex_bytes("601a 00000002")); // an earlier image
         auto r = link(c.args);
         EXPECT_EQ(r.status, 10);
         EXPECT_EQ(after_banner(r.out), c.output);
         EXPECT_FALSE(exists("out"));
+        EXPECT_FALSE(exists("out.$$$"));
+    }
+}
+
+// A fatal error before the inputs are all opened removes only what is plainly an image: an
+// input named as the output, not yet known to be one, stays.
+TEST(Failures, FatalErrorKeepsFilesThatAreNoImage) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* kept;
+    } cases[] = {
+        {"object module", {"-o", "main.r", "crt0", "main.r", "-lc"}, "main.r"},
+        {"library", {"-o", "c.lib", "main.r", "crt0", "-lc"}, "c.lib"},
+        {"inputs from an argument file", {"-f", "args"}, "main.r"},
+        {"36-byte header of an earlier image", {"-o", "big", "crt0"}, nullptr},
+        {"magic 0 of a failed link", {"-o", "failed", "crt0"}, "failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        make("main.r", "module main\nTHEEND\n");
+        make("c.lib", "library\nblock\nmodule x\nTHEEND\n");
+        testing_support::write_text("args", "-o main.r crt0 main.r\n");
+        testing_support::write_file("big", hex_bytes("601b 00000002"));
+        testing_support::write_file("failed", hex_bytes("0000 00000002"));
+        const auto before = testing_support::snapshot();
+        auto r = link(c.args);
+        EXPECT_EQ(r.status, 10);
+        EXPECT_EQ(after_banner(r.out), "file: <crt0.r> Can't open.\n");
+        auto after = testing_support::snapshot();
+        if (!c.kept) {
+            EXPECT_FALSE(exists("big"));
+            after["big"] = before.at("big");
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(Failures, ListingThatWouldReplaceTheImageIsRefused) {
+    for (const std::string& output : {"prog.sym", "./prog.sym"}) {
+        scratch_dir dir;
+        make("m.r", "module m\nABSDATA 4e 75\nTHEEND\n");
+        testing_support::write_text("prog.sym", "kept");
+        auto r = link({"-o", output, "-t", "m"});
+        EXPECT_EQ(r.status, 10);
+        EXPECT_EQ(after_banner(r.out),
+                  "Symbol listing file " + output + " would replace the output image!\n");
+        EXPECT_EQ(testing_support::read_text("prog.sym"), "kept");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "link/input_files.h"
 #include "tests/link/link_helpers.h"
 
 namespace {
@@ -228,6 +229,61 @@ TEST(Link, ArgumentFileAndCommons) {
                                         "\t00000012 __H2_end\n"),
               std::string::npos)
         << read_text("out.sym");
+}
+
+// Every -f file is read whole, also when another follows it.
+TEST(Link, ArgumentFilesOneAfterAnother) {
+    const struct {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"a.r", "-f", "one", "-f", "two", "-t"}},
+        {{"a.r", "-f", "empty", "-f", "one", "-f", "two", "-t"}},
+        {{"-f", "one", "a.r", "-f", "two", "-o", "a", "-t"}},
+    };
+    for (const auto& c : cases) {
+        scratch_dir dir;
+        make("a.r", "module a\nnamed pg global 0 in_a\nABSDATA 4e 75\nTHEEND\n");
+        make("b.r", "module b\nnamed pg global 0 in_b\nABSDATA 4e 75\nTHEEND\n");
+        make("c.r", "module c\nnamed pg global 0 in_c\nABSDATA 4e 75\nTHEEND\n");
+        testing_support::write_text("empty", "");
+        testing_support::write_text("one", "b.r\n");
+        testing_support::write_text("two", "c.r\n");
+        auto r = link(c.args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string sym = read_text("a.sym");
+        for (const char* name : {"in_a", "in_b", "in_c"})
+            EXPECT_NE(sym_address(sym, name), -1) << name << " after " << c.args[2];
+    }
+}
+
+TEST(Link, DotsThatBeginAPathComponentStartNoExtension) {
+    const struct {
+        const char* name;
+        const char* changed;
+    } cases[] = {
+        {"./main", "./main.sym"},
+        {"../obj/main", "../obj/main.sym"},
+        {".build/main", ".build/main.sym"},
+        {"..", "...sym"},
+        {"./prog.x", "./prog.sym"},
+        {"sub/main", "sub/main.sym"},
+        {"x/obj.d/main", "x/obj.sym"},
+        {"d/.main", "d/.main.sym"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(romlink::change_extension(c.name, ".sym"), c.changed) << c.name;
+
+    // The default output, its listing and debugger file keep to the input's folder.
+    scratch_dir dir;
+    ASSERT_EQ(std::system("mkdir .build sub"), 0);
+    make(".build/main.r", "module main\nABSDATA 4e 75\nTHEEND\n");
+    auto r = link({"sub/../.build/main.r", "-t"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(testing_support::list_dir(".build"),
+              (std::vector<std::string>{"main", "main.r", "main.sym"}));
+    r = link({"-o", "./prog", "-t", ".build/main.r"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(testing_support::exists("prog.sym"));
 }
 
 TEST(Link, OverlayCodeLandsInItsFileArea) {

@@ -217,3 +217,95 @@ TEST(Pass2, ModuleCutShortIsACountedError) {
 }
 
 } // namespace
+
+namespace {
+
+// Only root code symbols have jump-table slots: a reference that would go through the slot
+// of an overlay symbol is a counted error, not a jump to nowhere.
+TEST(Pass2, ReferencesThroughAMissingSlotAreCountedErrors) {
+    const char* ROOT = "module root\nheader_flags short_code_refs\nnamed un global 0 ov_fn\n"
+                       "ABSDATA 4e ba\nWREL GBLSYM 0\n"          // JSR ov_fn(PC)
+                       "USEDATA\nLEXPR GBLSYM 0\nTHEEND\n";      // its address in the data
+    const char* OV1 = "module ov1\nnamed pg global 0 ov_fn\nABSDATA 4e 75\nTHEEND\n";
+    const char* OV2 = "module ov2\nheader_flags short_code_refs\nnamed un global 0 ov_fn\n"
+                      "ABSDATA 4e ba\nWREL GBLSYM 0\nTHEEND\n";
+    const std::string ROOT_ERROR = "file: <root.r>(root) Symbol ov_fn in overlay 1 has no "
+                                   "jump-table slot!\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string errors;
+    } cases[] = {
+        {"root calls into an overlay", {"root", "+o", "ov1"}, ROOT_ERROR + ROOT_ERROR},
+        {"overlay named first", {"-o", "root", "+o", "ov1", "+o0", "root"},
+         ROOT_ERROR + ROOT_ERROR},
+        {"overlay calls another", {"-o", "root", "+o", "ov1", "+o", "ov2"},
+         "file: <ov2.r>(ov2) Symbol ov_fn in overlay 1 has no jump-table slot!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        make("root.r", ROOT);
+        make("ov1.r", OV1);
+        make("ov2.r", OV2);
+        auto r = link(c.args);
+        EXPECT_NE(r.status, 0);
+        const std::string out = after_banner(r.out);
+        EXPECT_EQ(out.substr(out.find('\n') + 1), c.errors);
+        EXPECT_EQ(slice(read_file("root"), 0, 2), hex_bytes("0000"));
+    }
+}
+
+// The file holds every byte of the image: what no module writes at its end is zeros.
+TEST(Pass2, ImageFileIsAsLongAsItsHunks) {
+    const struct {
+        const char* name;
+        std::string modules;
+        std::vector<std::string> args;
+        size_t written; // the bytes that items write, at the front
+        size_t size;
+    } cases[] = {
+        {"996 bytes of code, no data", "module m\ncode_size 996\nABSDATA 4e 75\nTHEEND\n",
+         {"m"}, 28 + 2, 28 + 996 + 2},
+        {"header claims more data", "module m\ndata_size 2000\nUSEDATA\nABSDATA 01\nTHEEND\n",
+         {"m"}, 28 + 1, 28 + 2002},
+        {"overlay tail", "module m\nABSDATA 4e 75\nTHEEND\n", {"m", "+o", "ov"}, 28 + 6,
+         28 + 2 + 2 + 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        make("m.r", c.modules);
+        make("ov.r", "module ov\ncode_size 1500\nABSDATA 4e 71\nTHEEND\n");
+        auto r = link(c.args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto image = read_file("m");
+        ASSERT_EQ(image.size(), c.size);
+        EXPECT_EQ(slice(image, c.written, c.size), std::vector<uint8_t>(c.size - c.written));
+    }
+}
+
+// Addresses are 32-bit numbers that wrap: code at and around 2 GB maps into the file as
+// code at any other address.
+TEST(Pass2, CodeAtAndAcrossTwoGigabytes) {
+    const struct {
+        const char* base;
+        const char* image;
+    } cases[] = {
+        {"80000000", "601a 00000008 0000000a 00000000 00000000 00000000 80000000 0001"
+                     "4e71 4e75 80000002 80000008 00000000 0000"},
+        {"7ffffffe", "601a 00000008 0000000a 00000000 00000000 00000000 7ffffffe 0001"
+                     "4e71 4e75 80000000 80000006 00000000 0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        scratch_dir dir;
+        make("m.r", "module m\nABSDATA 4e 71 4e 75\nLEXPR CODEREF 2\nUSEDATA\nLEXPR DATAREF 0\n"
+                    "HUGINT 0\nTHEEND\n");
+        auto r = link({"+c", c.base, "m"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(read_file("m"), hex_bytes(c.image));
+    }
+}
+
+} // namespace

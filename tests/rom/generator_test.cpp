@@ -217,9 +217,23 @@ TEST(RomGenerators, OptionLettersAndBaseName) {
     EXPECT_TRUE(text.starts_with("S0070000004844521A\r\nS20E000000"));
     EXPECT_TRUE(text.ends_with("\r\nS804FC0000FF\r\n"));
 
-    // A name that starts with '.' leaves an empty base name.
-    ASSERT_EQ(intelgen({"./x.y.img"}).status, 0);
-    EXPECT_TRUE(exists(".h00"));
+    // A dot that begins a path component does not end the base name.
+    ASSERT_EQ(run_command("mkdir -p d1/.b sub"), 0);
+    make_image("d1/img", "bytes 01\n");
+    make_image("d1/.b/img.x", "bytes 01\n");
+    const struct {
+        const char* input;
+        const char* output;
+    } names[] = {
+        {"./x.y.img", "x.h00"},
+        {"sub/../d1/img", "d1/img.h00"},
+        {"./d1/.b/img.x", "d1/.b/img.h00"},
+    };
+    for (const auto& n : names) {
+        ASSERT_EQ(intelgen({n.input}).status, 0) << n.input;
+        EXPECT_TRUE(exists(n.output)) << n.input;
+    }
+    EXPECT_FALSE(exists(".h00"));
 }
 
 struct error_case {
@@ -315,7 +329,7 @@ TEST(RomGenerators, OutputFailures) {
         {host::faults::op::create, 2, "can't open output file!", {"prog.h00"}},
         {host::faults::op::write, 1, "can't write output file!", {}},
         {host::faults::op::close, 2, "can't write output file!", {"prog.h00"}},
-        {host::faults::op::rename, 1, "can't write output file!", {}},
+        {host::faults::op::rename, 1, "can't open output file!", {}},
     };
     for (const auto& c : cases) {
         for (const std::string& name : list_dir("."))
@@ -330,6 +344,41 @@ TEST(RomGenerators, OutputFailures) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(list_dir("."), expected) << c.message; // no temporary file stays either
     }
+}
+
+// A ROM file name taken by a folder is an output that cannot be created; a ROM file that
+// would replace the image itself is refused before anything is written.
+TEST(RomGenerators, OutputNamesThatCannotBeTaken) {
+    scratch_dir dir;
+    ASSERT_EQ(run_command("mkdir prog.h00"), 0);
+    make_image("prog.img", "bytes 01\n");
+    run_result r = intelgen({"prog.img"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string(INTELGEN_BANNER) + "can't open output file!\n");
+
+    make_image("prog.m00", "pattern 3000\n");
+    make_image("prog.m02", "pattern 3000\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* image;
+    } cases[] = {
+        {{"prog.m00"}, "prog.m00"},
+        {{"-p1", "prog.m02"}, "prog.m02"}, // the third of three 1 KB ROMs
+        {{"-p1", "-b200", "prog.m02"}, "prog.m02"},
+        {{"./prog.m00"}, "prog.m00"},
+    };
+    for (const auto& c : cases) {
+        const bytes before = read_file(c.image);
+        r = motgen(c.args);
+        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_EQ(r.out, std::string(MOTGEN_BANNER) + "output file would replace the input file!\n")
+            << c.args.back();
+        EXPECT_EQ(read_file(c.image), before) << c.args.back();
+        EXPECT_EQ(list_dir("."),
+                  (std::vector<std::string>{"prog.h00", "prog.img", "prog.m00", "prog.m02"}));
+    }
+    // One ROM is enough for this image: prog.m02 is not among its names.
+    EXPECT_EQ(motgen({"prog.m02"}).status, 0);
 }
 
 // Records whose address does not fit the record's address field are refused.
