@@ -80,7 +80,7 @@ void place_root_code(context& ctx) {
             lay.stub_size = 4;
         }
     }
-    shift_entries(root.org_sym->next, root.end_sym, lay.stub_size + o.opt_code_base, false);
+    shift_entries(root.org_sym->next, root.end_sym, add32(o.opt_code_base, lay.stub_size), false);
     root.org_sym->value = o.opt_code_base;
     root.size = add32(root.size, lay.stub_size);
     root.base = add32(o.opt_code_base, lay.stub_size);

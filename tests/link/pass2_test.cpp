@@ -292,16 +292,16 @@ TEST(Pass2, CodeAtAndAcrossTwoGigabytes) {
         const char* base;
         const char* image;
     } cases[] = {
-        {"80000000", "601a 00000008 0000000a 00000000 00000000 00000000 80000000 0001"
-                     "4e71 4e75 80000002 80000008 00000000 0000"},
-        {"7ffffffe", "601a 00000008 0000000a 00000000 00000000 00000000 7ffffffe 0001"
-                     "4e71 4e75 80000000 80000006 00000000 0000"},
+        {"80000000", "601a 0000000a 0000000a 00000000 00000000 00000000 80000000 0001"
+                     "6002 4e71 4e75 80000004 8000000a 80000004 0000"},
+        {"7ffffffe", "601a 0000000a 0000000a 00000000 00000000 00000000 7ffffffe 0001"
+                     "6002 4e71 4e75 80000002 80000008 80000002 0000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
         scratch_dir dir;
-        make("m.r", "module m\nABSDATA 4e 71 4e 75\nLEXPR CODEREF 2\nUSEDATA\nLEXPR DATAREF 0\n"
-                    "HUGINT 0\nTHEEND\n");
+        make("m.r", "module m\nnamed pg global|entry 2 go\nABSDATA 4e 71 4e 75\nLEXPR CODEREF 2\n"
+                    "USEDATA\nLEXPR DATAREF 0\nLEXPR GBLSYM 0\nTHEEND\n");
         auto r = link({"+c", c.base, "m"});
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(read_file("m"), hex_bytes(c.image));
