@@ -261,14 +261,10 @@ TEST(Link, DotsThatBeginAPathComponentStartNoExtension) {
         const char* name;
         const char* changed;
     } cases[] = {
-        {"./main", "./main.sym"},
-        {"../obj/main", "../obj/main.sym"},
-        {".build/main", ".build/main.sym"},
-        {"..", "...sym"},
-        {"./prog.x", "./prog.sym"},
-        {"sub/main", "sub/main.sym"},
-        {"x/obj.d/main", "x/obj.sym"},
-        {"d/.main", "d/.main.sym"},
+        {"./main", "./main.sym"},           {"../obj/main", "../obj/main.sym"},
+        {".build/main", ".build/main.sym"}, {"..", "...sym"},
+        {"./prog.x", "./prog.sym"},         {"sub/main", "sub/main.sym"},
+        {"x/obj.d/main", "x/obj.sym"},      {"d/.main", "d/.main.sym"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(romlink::change_extension(c.name, ".sym"), c.changed) << c.name;

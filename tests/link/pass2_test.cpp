@@ -224,8 +224,8 @@ namespace {
 // of an overlay symbol is a counted error, not a jump to nowhere.
 TEST(Pass2, ReferencesThroughAMissingSlotAreCountedErrors) {
     const char* ROOT = "module root\nheader_flags short_code_refs\nnamed un global 0 ov_fn\n"
-                       "ABSDATA 4e ba\nWREL GBLSYM 0\n"          // JSR ov_fn(PC)
-                       "USEDATA\nLEXPR GBLSYM 0\nTHEEND\n";      // its address in the data
+                       "ABSDATA 4e ba\nWREL GBLSYM 0\n"     // JSR ov_fn(PC)
+                       "USEDATA\nLEXPR GBLSYM 0\nTHEEND\n"; // its address in the data
     const char* OV1 = "module ov1\nnamed pg global 0 ov_fn\nABSDATA 4e 75\nTHEEND\n";
     const char* OV2 = "module ov2\nheader_flags short_code_refs\nnamed un global 0 ov_fn\n"
                       "ABSDATA 4e ba\nWREL GBLSYM 0\nTHEEND\n";
@@ -237,9 +237,11 @@ TEST(Pass2, ReferencesThroughAMissingSlotAreCountedErrors) {
         std::string errors;
     } cases[] = {
         {"root calls into an overlay", {"root", "+o", "ov1"}, ROOT_ERROR + ROOT_ERROR},
-        {"overlay named first", {"-o", "root", "+o", "ov1", "+o0", "root"},
+        {"overlay named first",
+         {"-o", "root", "+o", "ov1", "+o0", "root"},
          ROOT_ERROR + ROOT_ERROR},
-        {"overlay calls another", {"-o", "root", "+o", "ov1", "+o", "ov2"},
+        {"overlay calls another",
+         {"-o", "root", "+o", "ov1", "+o", "ov2"},
          "file: <ov2.r>(ov2) Symbol ov_fn in overlay 1 has no jump-table slot!\n"},
     };
     for (const auto& c : cases) {
@@ -265,11 +267,20 @@ TEST(Pass2, ImageFileIsAsLongAsItsHunks) {
         size_t written; // the bytes that items write, at the front
         size_t size;
     } cases[] = {
-        {"996 bytes of code, no data", "module m\ncode_size 996\nABSDATA 4e 75\nTHEEND\n",
-         {"m"}, 28 + 2, 28 + 996 + 2},
-        {"header claims more data", "module m\ndata_size 2000\nUSEDATA\nABSDATA 01\nTHEEND\n",
-         {"m"}, 28 + 1, 28 + 2002},
-        {"overlay tail", "module m\nABSDATA 4e 75\nTHEEND\n", {"m", "+o", "ov"}, 28 + 6,
+        {"996 bytes of code, no data",
+         "module m\ncode_size 996\nABSDATA 4e 75\nTHEEND\n",
+         {"m"},
+         28 + 2,
+         28 + 996 + 2},
+        {"header claims more data",
+         "module m\ndata_size 2000\nUSEDATA\nABSDATA 01\nTHEEND\n",
+         {"m"},
+         28 + 1,
+         28 + 2002},
+        {"overlay tail",
+         "module m\nABSDATA 4e 75\nTHEEND\n",
+         {"m", "+o", "ov"},
+         28 + 6,
          28 + 2 + 2 + 1500},
     };
     for (const auto& c : cases) {
