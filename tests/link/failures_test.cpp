@@ -189,7 +189,7 @@ TEST(Failures, FatalErrorKeepsFilesThatAreNoImage) {
 }
 
 TEST(Failures, ListingThatWouldReplaceTheImageIsRefused) {
-    for (const std::string& output : {"prog.sym", "./prog.sym"}) {
+    for (const std::string output : {"prog.sym", "./prog.sym"}) {
         scratch_dir dir;
         make("m.r", "module m\nABSDATA 4e 75\nTHEEND\n");
         testing_support::write_text("prog.sym", "kept");
