@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "imgfmt/image_format.h"
 #include "link/diagnostics.h"
 
 namespace romlink {
@@ -273,25 +274,21 @@ void write_jump_table(context& ctx) {
 
 void write_image_header(context& ctx) {
     const auto& o = ctx.opt;
-    const bool long_header = ctx.layout.header_size == 36;
+    imgfmt::image_header h;
+    h.with_bases = ctx.layout.header_size == int32_t{imgfmt::IMAGE_HEADER_SIZE_BASES};
+    h.image_magic = h.with_bases ? imgfmt::IMAGE_MAGIC_BASES : imgfmt::IMAGE_MAGIC;
+    if (ctx.diag.error_count != 0)
+        h.image_magic = imgfmt::IMAGE_MAGIC_FAILED; // an image with errors is never accepted
+    h.image_code_size = static_cast<uint32_t>(ctx.hunks[ROOT_CODE_HUNK].size);
+    h.image_data_size = static_cast<uint32_t>(ctx.hunks[DATA_HUNK].size);
+    h.image_udata_size = static_cast<uint32_t>(ctx.hunks[UDATA_HUNK].size);
+    h.image_code_base = static_cast<uint32_t>(o.opt_code_base);
+    h.image_data_base = static_cast<uint32_t>(o.opt_data_base);
+    h.image_udata_base = static_cast<uint32_t>(o.opt_udata_base);
     image_set_displacement(ctx, 0);
     image_seek(ctx, 0);
-    image_put_word(ctx, long_header ? 0x601B : 0x601A);
-    image_put_long(ctx, static_cast<uint32_t>(ctx.hunks[ROOT_CODE_HUNK].size));
-    image_put_long(ctx, static_cast<uint32_t>(ctx.hunks[DATA_HUNK].size));
-    image_put_long(ctx, static_cast<uint32_t>(ctx.hunks[UDATA_HUNK].size));
-    image_put_long(ctx, 0); // no symbol table
-    image_put_long(ctx, 0);
-    image_put_long(ctx, static_cast<uint32_t>(o.opt_code_base));
-    image_put_word(ctx, 1); // no relocation information
-    if (long_header) {
-        image_put_long(ctx, static_cast<uint32_t>(o.opt_data_base));
-        image_put_long(ctx, static_cast<uint32_t>(o.opt_udata_base));
-    }
-    if (ctx.diag.error_count != 0) {
-        image_seek(ctx, 0);
-        image_put_word(ctx, 0); // an image with errors is never accepted
-    }
+    for (uint8_t byte : imgfmt::encode_image_header(h))
+        image_put_byte(ctx, byte);
 }
 
 } // namespace romlink

@@ -1,5 +1,6 @@
 #include "link/layout.h"
 
+#include "imgfmt/image_format.h"
 #include "link/diagnostics.h"
 #include "link/symbol_table.h"
 
@@ -154,7 +155,9 @@ void finish_layout(context& ctx) {
     auto& lay = ctx.layout;
     for (hunk& h : ctx.hunks)
         h.end_sym->value = add32(h.org_sym->value, h.size);
-    lay.header_size = (ctx.opt.given_data_base || ctx.opt.given_udata_base) ? 36 : 28;
+    lay.header_size = (ctx.opt.given_data_base || ctx.opt.given_udata_base)
+                          ? imgfmt::IMAGE_HEADER_SIZE_BASES
+                          : imgfmt::IMAGE_HEADER_SIZE;
     int64_t f = lay.header_size;
     for (size_t i = 0; i < ctx.hunks.size(); ++i) {
         hunk& h = ctx.hunks[i];

@@ -182,10 +182,8 @@ void convert(run_context& ctx, host::in_file& in) {
     ctx.record_len = MAX_RECORD_BYTES - ctx.opts.base_address % MAX_RECORD_BYTES;
     ctx.buffered = 0;
     std::vector<uint8_t> block(BLOCK_SIZE);
-    // Skip the rest of a longer header by reading, so that a pipe works as well as a file.
-    size_t rest = ctx.header.header_length() - IMAGE_HEADER_READ;
-    if (in.read(block.data(), rest) != rest) return;
-    uint64_t number = 0; // program byte number of block[0]
+    if (!ctx.header_whole) return; // the file ends inside the header
+    uint64_t number = 0;           // program byte number of block[0]
     uint64_t remaining = ctx.header.program_size();
     while (remaining > 0) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, block.size()));

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "host/bytes.h"
 #include "host/print.h"
 #include "host/standard_options.h"
 #include "rom/command_line.h"
@@ -24,12 +25,36 @@ std::string base_name_of(const std::string& input_name) {
     return input_name;
 }
 
+// The image is read from its start as a stream, so that a pipe works as well as a file: the
+// 28 bytes every header has, then the bases of a 36-byte header. A file of at least 28 bytes
+// with a good magic is taken even when its bases are cut; it then holds no program bytes.
+imgfmt::header_read read_image_header(host::in_file& in) {
+    uint8_t raw[imgfmt::IMAGE_HEADER_SIZE_BASES];
+    size_t got = in.read(raw, imgfmt::IMAGE_HEADER_SIZE);
+    if (got == imgfmt::IMAGE_HEADER_SIZE && host::get_be16(raw) == imgfmt::IMAGE_MAGIC_BASES)
+        got += in.read(raw + got, imgfmt::IMAGE_HEADER_SIZE_BASES - got);
+    return imgfmt::decode_image_header(raw, got);
+}
+
+void check_image_header(const imgfmt::header_read& r) {
+    switch (r.condition) {
+    case imgfmt::header_condition::too_short:
+    case imgfmt::header_condition::failed_link:
+    case imgfmt::header_condition::bad_magic: throw run_error{"input file is not a .exe file!"};
+    case imgfmt::header_condition::relocations:
+        throw run_error{"input file contains relocation records!"};
+    case imgfmt::header_condition::bases_cut:
+    case imgfmt::header_condition::ok: return;
+    }
+}
+
 // The first file is opened before the image is checked. A file that an error interrupts is
 // removed only when its addresses start at 0; with a base address it stays, holding what it got
 // so far (here the header record) and no end record.
-image_header read_header(run_context& ctx, host::in_file& in) {
+void read_header(run_context& ctx, host::in_file& in) {
+    const imgfmt::header_read r = read_image_header(in);
     try {
-        return read_image_header(in);
+        check_image_header(r);
     } catch (const run_error&) {
         if (ctx.rom_address != 0) {
             try {
@@ -40,6 +65,8 @@ image_header read_header(run_context& ctx, host::in_file& in) {
         }
         throw;
     }
+    ctx.header = r.header;
+    ctx.header_whole = r.condition == imgfmt::header_condition::ok;
 }
 
 void generate(run_context& ctx, const std::vector<std::string>& args) {
@@ -56,7 +83,7 @@ void generate(run_context& ctx, const std::vector<std::string>& args) {
 
     ctx.rom_address = ctx.opts.base_address;
     open_rom_file(ctx);
-    ctx.header = read_header(ctx, in);
+    read_header(ctx, in);
     ctx.start_address = ctx.header.image_code_base;
     check_rom_count(ctx, in);
 

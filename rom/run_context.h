@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rom/image_header.h"
+#include "imgfmt/image_format.h"
 #include "rom/record_format.h"
 #include "rom/rom_file.h"
 #include "rom/settings.h"
@@ -19,7 +19,8 @@ struct run_context {
 
     const record_format& format;
     settings opts;
-    image_header header;
+    imgfmt::image_header header;
+    bool header_whole = false;  // a 36-byte header held all its bytes
     std::string base_name;      // the input name up to its first '.'
     uint64_t address_limit = 0; // the first address that a record's address field cannot hold
 

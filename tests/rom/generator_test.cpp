@@ -196,6 +196,14 @@ TEST(RomGenerators, ImageHeaderForms) {
     EXPECT_EQ(srec_data("h36.m00"),
               (std::vector<std::pair<uint32_t, uint8_t>>{{0, 0xA1}, {1, 0xA2}}));
 
+    // A 36-byte header that the file cuts after its first 28 bytes is an image without
+    // program bytes: the run succeeds and keeps no empty ROM file.
+    make_image("cut36.img", "header 36\nbytes a1 a2\ntruncate 30\n");
+    run_result cut = motgen({"cut36.img"});
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.out, std::string(MOTGEN_BANNER));
+    EXPECT_FALSE(exists("cut36.m00"));
+
     // Sizes of 64 KB and more are read in full.
     make_image("wide.img", "code_size 73728\ndata_size 1024\npattern 74752\n");
     ASSERT_EQ(motgen({"-a3p128", "wide.img"}).status, 0);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "imgfmt/image_format.h"
+
 #include "tools/mkobj/file_tail.h"
 
 namespace fixture {
@@ -9,7 +11,7 @@ namespace fixture {
 namespace {
 
 struct image_desc {
-    unsigned header = 28;
+    unsigned header = imgfmt::IMAGE_HEADER_SIZE;
     std::optional<uint16_t> magic;
     std::optional<uint32_t> code_size;
     uint32_t data_size = 0, udata_size = 0, symbols_size = 0, reserved = 0, code_base = 0;
@@ -32,8 +34,11 @@ bool image_statement(const statement& s, image_desc& img) {
     const std::string& word = s.tokens[0].text;
     token_reader r(s, 1);
     if (word == "header") {
-        img.header = unsigned(r.number("header", 28, 36));
-        if (img.header != 28 && img.header != 36) r.fail("header needs 28 or 36");
+        img.header = unsigned(
+            r.number("header", imgfmt::IMAGE_HEADER_SIZE, imgfmt::IMAGE_HEADER_SIZE_BASES));
+        if (img.header != imgfmt::IMAGE_HEADER_SIZE &&
+            img.header != imgfmt::IMAGE_HEADER_SIZE_BASES)
+            r.fail("header needs 28 or 36");
     } else if (word == "magic") {
         img.magic = uint16_t(r.number("magic", 0, 0xFFFF));
     } else if (word == "code_size") {
@@ -78,19 +83,20 @@ std::vector<uint8_t> build_image(const std::vector<statement>& statements) {
         if (s.tokens[0].quoted || (!tail_statement(s, tail) && !image_statement(s, img)))
             fail(s.line, "unknown statement '" + s.tokens[0].text + "' in an image");
 
-    std::vector<uint8_t> file;
-    put_u16_be(file, img.magic.value_or(img.header == 36 ? 0x601B : 0x601A));
-    put_u32_be(file, img.code_size.value_or(uint32_t(img.payload.size())));
-    put_u32_be(file, img.data_size);
-    put_u32_be(file, img.udata_size);
-    put_u32_be(file, img.symbols_size);
-    put_u32_be(file, img.reserved);
-    put_u32_be(file, img.code_base);
-    put_u16_be(file, img.no_reloc);
-    if (img.header == 36) {
-        put_u32_be(file, img.data_base);
-        put_u32_be(file, img.udata_base);
-    }
+    imgfmt::image_header h;
+    h.with_bases = img.header == imgfmt::IMAGE_HEADER_SIZE_BASES;
+    h.image_magic =
+        img.magic.value_or(h.with_bases ? imgfmt::IMAGE_MAGIC_BASES : imgfmt::IMAGE_MAGIC);
+    h.image_code_size = img.code_size.value_or(uint32_t(img.payload.size()));
+    h.image_data_size = img.data_size;
+    h.image_udata_size = img.udata_size;
+    h.image_symbols_size = img.symbols_size;
+    h.image_reserved = img.reserved;
+    h.image_code_base = img.code_base;
+    h.image_no_reloc = img.no_reloc;
+    h.image_data_base = img.data_base;
+    h.image_udata_base = img.udata_base;
+    std::vector<uint8_t> file = imgfmt::encode_image_header(h);
     file.insert(file.end(), img.payload.begin(), img.payload.end());
     apply_tail(tail, file);
     return file;
