@@ -20,6 +20,7 @@ namespace {
 constexpr size_t MAX_SHOWN_DEPTH = 64;
 
 void append_node(const dump_context& ctx, const objfmt::expr_node& n, std::string& line) {
+    using objfmt::item_kind;
     using objfmt::node_kind;
     const char* name = objfmt::item_name(n.code);
     switch (n.kind) {
@@ -38,26 +39,61 @@ void append_node(const dump_context& ctx, const objfmt::expr_node& n, std::strin
         return;
     case node_kind::LEAF: break;
     }
-    switch (n.code >> 4) {
-    case objfmt::CLASS_SMLINT:
-    case objfmt::CLASS_SMLNEG:
-    case objfmt::CLASS_MEDINT: line += host::format("%s: %d", name, n.value); return;
-    case objfmt::CLASS_LCLSYM: line += host::format("LCLSYM .%d", n.number); return;
-    case objfmt::CLASS_GBLSYM:
+    switch (n.item) {
+    case item_kind::SMLINT:
+    case item_kind::SMLNEG:
+    case item_kind::MEDINT:
+    case item_kind::LRGINT: line += host::format("%s: %d", name, n.value); return;
+    case item_kind::LCLSYM: line += host::format("LCLSYM .%d", n.number); return;
+    case item_kind::GBLSYM:
         line += host::format("GBLSYM %d, %s", n.number, ctx.global_name(n.number));
         return;
-    case objfmt::CLASS_CODEREF:
-    case objfmt::CLASS_DATAREF:
-    case objfmt::CLASS_BSSREF: line += host::format("%s: %04x", name, n.number); return;
-    default: break;
-    }
-    if (n.code == objfmt::LRGINT)
-        line += host::format("LRGINT: %d", n.value);
-    else if (n.code == objfmt::HUGINT)
+    case item_kind::CODEREF:
+    case item_kind::DATAREF:
+    case item_kind::BSSREF: line += host::format("%s: %04x", name, n.number); return;
+    case item_kind::LRGCODE:
+    case item_kind::LRGDATA:
+    case item_kind::LRGBSS:
+        line += host::format("%s: %04x", name, static_cast<unsigned>(n.value & 0xFFFF));
+        return;
+    case item_kind::HUGINT:
         line += host::format("HUGINT: %04x %04x", (uint32_t(n.value) >> 16) & 0xFFFF,
                              uint32_t(n.value) & 0xFFFF);
-    else // LRGCODE, LRGDATA, LRGBSS
-        line += host::format("%s: %04x", name, n.number);
+        return;
+    // Not leaves: operators, long context and bad bytes are shown above.
+    case item_kind::THEEND:
+    case item_kind::DBG_BLOCK:
+    case item_kind::DBG_AUTO:
+    case item_kind::DBG_ARG:
+    case item_kind::DBG_REG:
+    case item_kind::DBG_ARG_REG:
+    case item_kind::DBG_STATIC:
+    case item_kind::DBG_FILE_STATIC:
+    case item_kind::DBG_GLOBAL:
+    case item_kind::DBG_TYPEDEF:
+    case item_kind::DBG_STRUCT_TAG:
+    case item_kind::DBG_STRUCT_DEF:
+    case item_kind::DBG_SOURCE_FILE:
+    case item_kind::DBG_SOURCE_LINE:
+    case item_kind::UNASSIGNED_LOW:
+    case item_kind::ABSDATA:
+    case item_kind::EXPR:
+    case item_kind::SPACE:
+    case item_kind::USECOMN:
+    case item_kind::SEGREL:
+    case item_kind::UNASSIGNED_CLASS:
+    case item_kind::DATASEG:
+    case item_kind::BEXPR:
+    case item_kind::BREL:
+    case item_kind::USECODE:
+    case item_kind::USEDATA:
+    case item_kind::STARTAD:
+    case item_kind::INTJSR:
+    case item_kind::WREL:
+    case item_kind::LEXPR:
+    case item_kind::CODESEG:
+    case item_kind::NLINE: return;
+    }
 }
 
 } // namespace

@@ -16,45 +16,8 @@ void append_prefix(dump_context& ctx, uint64_t item_pos, std::string& line) {
     case place_kind::DATA: line += "Data"; break;
     case place_kind::COMMON: line += host::format("C%3d", ctx.common_number); break;
     }
-    line += host::format(" (%04x) (%04x): ", static_cast<unsigned>(item_pos & 0xFFFF),
-                         ctx.counter());
-}
-
-// Bytes a value item standing at top level produces.
-uint16_t value_item_size(uint8_t code) { return code == HUGINT ? 4 : 2; }
-
-bool is_top_level_value(uint8_t code) {
-    switch (code >> 4) {
-    case CLASS_EXPR:
-    case CLASS_SMLINT:
-    case CLASS_SMLNEG:
-    case CLASS_MEDINT:
-    case CLASS_LCLSYM:
-    case CLASS_GBLSYM:
-    case CLASS_CODEREF:
-    case CLASS_DATAREF:
-    case CLASS_BSSREF: return true;
-    default:
-        return code == LRGINT || code == LRGCODE || code == LRGDATA || code == LRGBSS ||
-               code == HUGINT || code == DATASEG || code == CODESEG;
-    }
-}
-
-// Items that introduce one operand expression: their text and their size.
-struct operand_item {
-    const char* text;
-    uint16_t size;
-};
-
-bool operand_item_for(uint8_t code, operand_item& o) {
-    switch (code) {
-    case BEXPR: o = {"Byte ", 1}; return true;
-    case BREL: o = {"BREL ", 1}; return true;
-    case WREL: o = {"WREL ", 2}; return true;
-    case LEXPR: o = {"Long ", 4}; return true;
-    case STARTAD: o = {"Start address ", 0}; return true;
-    default: return false;
-    }
+    line +=
+        host::format(" (%04x) (%04x): ", static_cast<unsigned>(item_pos & 0xFFFF), ctx.counter());
 }
 
 void switch_place(dump_context& ctx, place_kind to, unsigned common = 0) {
@@ -63,64 +26,107 @@ void switch_place(dump_context& ctx, place_kind to, unsigned common = 0) {
     if (to == place_kind::COMMON) ctx.common_counter = 0;
 }
 
+// The counter's advance for an item at top level.
+uint16_t placed_by(const item_row& row, const loader_item& item) {
+    if (row.placed != PLACED_BY_OPERAND) return row.placed;
+    return static_cast<uint16_t>(row.kind == item_kind::SPACE ? item.number + 1 : item.data_len);
+}
+
 } // namespace
 
 item_result dump_item(dump_context& ctx, std::string& line) {
     constexpr item_result NEXT = item_result::NEXT, CUT = item_result::CUT;
     const uint64_t pos = ctx.in.tell();
-    int first = ctx.in.get();
-    if (first < 0) return CUT;
-    const uint8_t code = static_cast<uint8_t>(first);
+    loader_item item;
+    const bool whole = read_item(ctx.in, item) == condition::OK;
+    if (!whole && ctx.in.tell() == pos) return CUT; // not even the item byte
+    const item_row& row = item_row_of(item.code);
     append_prefix(ctx, pos, line);
 
-    if (is_top_level_value(code)) {
-        ctx.in.seek(pos); // the item is itself the expression's first byte
-        if (!append_expression(ctx, line)) return CUT;
-        ctx.counter() += value_item_size(code);
+    // The location advances once the item's text is complete.
+    auto shown = [&] {
+        ctx.counter() += placed_by(row, item);
         return NEXT;
-    }
-    operand_item o;
-    if (operand_item_for(code, o)) {
-        line += o.text;
-        if (!append_expression(ctx, line)) return CUT;
-        ctx.counter() += o.size;
-        return NEXT;
-    }
-    if (is_debug_code(code)) return append_debug_item(ctx, code, line) ? NEXT : CUT;
-
-    ctx.in.seek(pos);
-    loader_item item;
-    if (read_item(ctx.in, item) != condition::OK) return CUT;
-    switch (item.item_class) {
-    case CLASS_ABSDATA:
+    };
+    // An item shown as an expression at depth 0: either the item is the expression's first
+    // byte, or `text` introduces the expression that follows the item byte.
+    auto as_expression = [&](const char* text, bool item_is_first) {
+        line += text;
+        if (item_is_first) ctx.in.seek(pos);
+        return append_expression(ctx, line) ? shown() : CUT;
+    };
+    switch (row.kind) {
+    case item_kind::EXPR:
+    case item_kind::SMLINT:
+    case item_kind::SMLNEG:
+    case item_kind::MEDINT:
+    case item_kind::LCLSYM:
+    case item_kind::GBLSYM:
+    case item_kind::CODEREF:
+    case item_kind::DATAREF:
+    case item_kind::BSSREF:
+    case item_kind::LRGINT:
+    case item_kind::LRGCODE:
+    case item_kind::LRGDATA:
+    case item_kind::LRGBSS:
+    case item_kind::HUGINT:
+    case item_kind::DATASEG:
+    case item_kind::CODESEG: return as_expression("", true);
+    case item_kind::BEXPR: return as_expression("Byte ", false);
+    case item_kind::BREL: return as_expression("BREL ", false);
+    case item_kind::WREL: return as_expression("WREL ", false);
+    case item_kind::LEXPR: return as_expression("Long ", false);
+    case item_kind::STARTAD: return as_expression("Start address ", false);
+    case item_kind::DBG_BLOCK:
+    case item_kind::DBG_AUTO:
+    case item_kind::DBG_ARG:
+    case item_kind::DBG_REG:
+    case item_kind::DBG_ARG_REG:
+    case item_kind::DBG_STATIC:
+    case item_kind::DBG_FILE_STATIC:
+    case item_kind::DBG_GLOBAL:
+    case item_kind::DBG_TYPEDEF:
+    case item_kind::DBG_STRUCT_TAG:
+    case item_kind::DBG_STRUCT_DEF:
+    case item_kind::DBG_SOURCE_FILE:
+    case item_kind::DBG_SOURCE_LINE: return append_debug_item(ctx, item.code, line) ? NEXT : CUT;
+    case item_kind::THEEND: line += "TheEnd"; return item_result::LAST;
+    case item_kind::ABSDATA:
+        if (!whole) return CUT;
         line += host::format("Data(%2d) ", item.data_len);
-        for (unsigned i = 0; i < item.data_len; ++i) line += host::format(" %02x", item.data[i]);
-        ctx.counter() += item.data_len;
-        return NEXT;
-    case CLASS_SPACE:
+        for (unsigned i = 0; i < item.data_len; ++i)
+            line += host::format(" %02x", item.data[i]);
+        return shown();
+    case item_kind::SPACE:
+        if (!whole) return CUT;
         line += host::format("DS %d", item.number + 1);
-        ctx.counter() += static_cast<uint16_t>(item.number + 1);
-        return NEXT;
-    case CLASS_USECOMN:
+        return shown();
+    case item_kind::USECOMN:
+        if (!whole) return CUT;
         line += host::format("Use Common #%d, %s", item.number, ctx.global_name(item.number));
         switch_place(ctx, place_kind::COMMON, item.number);
         return NEXT;
-    case CLASS_SEGREL:
+    case item_kind::SEGREL:
+        if (!whole) return CUT;
         line += host::format("SEGREL (%s, %d) ", (item.segrel_byte & 0x80) ? "dst" : "src",
                              item.segrel_byte & 0x7F);
-        if (!append_expression(ctx, line)) return CUT;
-        ctx.counter() += 2;
+        return as_expression("", false);
+    case item_kind::USECODE:
+        line += "Use Code";
+        switch_place(ctx, place_kind::CODE);
         return NEXT;
-    default: break;
+    case item_kind::USEDATA:
+        line += "Use Data";
+        switch_place(ctx, place_kind::DATA);
+        return NEXT;
+    case item_kind::INTJSR: line += "Local Machine call"; return shown();
+    case item_kind::NLINE: line += "New line"; return NEXT;
+    case item_kind::UNASSIGNED_LOW:
+    case item_kind::UNASSIGNED_CLASS:
+        line += host::format("Unknown loader item '%02x'", item.code);
+        return NEXT;
     }
-    switch (code) {
-    case USECODE: line += "Use Code"; switch_place(ctx, place_kind::CODE); return NEXT;
-    case USEDATA: line += "Use Data"; switch_place(ctx, place_kind::DATA); return NEXT;
-    case INTJSR: line += "Local Machine call"; ctx.counter() += 1; return NEXT;
-    case NLINE: line += "New line"; return NEXT;
-    case THEEND: line += "TheEnd"; return item_result::LAST;
-    default: line += host::format("Unknown loader item '%02x'", code); return NEXT;
-    }
+    return NEXT;
 }
 
 } // namespace dump

@@ -37,9 +37,6 @@ constexpr uint8_t SYM_ABS_REF = 0x10;
 constexpr uint8_t SYM_FROM_LIBRARY = 0x20;
 constexpr uint8_t SYM_NEEDS_SLOT = SYM_FAR_HUNK | SYM_FAR_RANGE;
 
-// Symbol kinds as the linker knows them (1..9).
-enum : uint8_t { K_AB = 1, K_PG, K_DT, K_OC, K_RF, K_OV, K_UN, K_WK, K_BS };
-
 struct name_record;
 struct symbol_entry;
 

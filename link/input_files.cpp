@@ -85,7 +85,7 @@ void scan_library(context& ctx) {
             symbol_entry* e = symbol_lookup(ctx, d.symbol_name);
             if (!e) continue;
             const uint64_t pos = 4 * uint64_t(d.module_offset);
-            if (e->kind == K_UN && e->value == 0) {
+            if (e->kind == objfmt::KIND_UN && e->value == 0) {
                 last_loaded = d.module_offset;
                 if (!read_header_at(ctx, pos, objfmt::ACCEPT_ALL))
                     fatal(ctx, "library format is invalid!");

@@ -45,7 +45,9 @@ constexpr const char* ACTIONS[9] = {
 
 action action_for(uint8_t new_kind, uint8_t old_kind) {
     // Kinds outside 1..9 have no row or column: treat the meeting as a conflict.
-    if (new_kind < K_AB || new_kind > K_BS || old_kind < K_AB || old_kind > K_BS) return CONFLICT;
+    if (new_kind < objfmt::KIND_AB || new_kind > objfmt::KIND_BS || old_kind < objfmt::KIND_AB ||
+        old_kind > objfmt::KIND_BS)
+        return CONFLICT;
     return static_cast<action>(ACTIONS[new_kind - 1][old_kind - 1]);
 }
 
@@ -106,10 +108,10 @@ void define(context& ctx, symbol_entry* e, uint8_t k, int32_t v) {
         symbol_insert_sorted(e, ctx.hunks[h].end_sym);
     };
     switch (k) {
-    case K_PG: place(p1.cur_hunk); break;
-    case K_DT: place(DATA_HUNK); break;
-    case K_BS: place(UDATA_HUNK); break;
-    case K_UN:
+    case objfmt::KIND_PG: place(p1.cur_hunk); break;
+    case objfmt::KIND_DT: place(DATA_HUNK); break;
+    case objfmt::KIND_BS: place(UDATA_HUNK); break;
+    case objfmt::KIND_UN:
         e->hunk = static_cast<uint16_t>(p1.cur_hunk);
         if (p1.short_refs)
             e->slot = add32(cur(ctx).size, 1);
@@ -157,10 +159,10 @@ void read_symbol_table(context& ctx, uint16_t count, bool named, std::vector<tab
             if (rec.symbol_flags & objfmt::SF_ENTRY) p1.start_symbol = e;
             continue;
         }
-        uint16_t hw = rec.kind == K_DT   ? DATA_HUNK
-                      : rec.kind == K_BS ? UDATA_HUNK
-                      : rec.kind == K_PG ? static_cast<uint16_t>(p1.cur_hunk)
-                                         : ABS_HUNK;
+        uint16_t hw = rec.kind == objfmt::KIND_DT   ? DATA_HUNK
+                      : rec.kind == objfmt::KIND_BS ? UDATA_HUNK
+                      : rec.kind == objfmt::KIND_PG ? static_cast<uint16_t>(p1.cur_hunk)
+                                                    : ABS_HUNK;
         pair = table_pair{hw, value, nullptr};
         if (code_count) push_tally(ctx, p1.cur_hunk, org_of(ctx, hw), rec.code_reloc_count);
         if (data_count) {
@@ -184,7 +186,7 @@ int new_hunk(context& ctx) {
             symbol_unlink(e); // a module named it first: it becomes the hunk's own entry
         else
             e = symbol_create(ctx, name);
-        e->kind = K_PG;
+        e->kind = objfmt::KIND_PG;
         e->hunk = static_cast<uint16_t>(h);
         return e;
     };
@@ -238,7 +240,7 @@ symbol_entry* define_symbol(context& ctx, const std::string& name, uint8_t k, in
         if (v > e->value) set_value_in_place(e, v);
         [[fallthrough]];
     case KEEP:
-        if (t == K_PG) reference_check(ctx, e);
+        if (t == objfmt::KIND_PG) reference_check(ctx, e);
         return e;
     case CONFLICT: warning(ctx, "%s multiply defined", name.c_str()); return e;
     case MERGE:
@@ -246,7 +248,7 @@ symbol_entry* define_symbol(context& ctx, const std::string& name, uint8_t k, in
         if (v > e->value) e->value = v;
         return e;
     case REPLACE:
-        if (k == K_PG) definition_check(ctx, e, v);
+        if (k == objfmt::KIND_PG) definition_check(ctx, e, v);
         symbol_unlink(e);
         define(ctx, e, k, v);
         return e;

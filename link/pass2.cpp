@@ -41,7 +41,7 @@ class item_loader {
     int32_t evaluate_operand();
     int32_t evaluate_node(const objfmt::expression& e, size_t& i);
     template <class Operand> int32_t apply(uint8_t op, Operand&& operand);
-    int32_t leaf(uint8_t code, uint16_t number, int32_t value);
+    int32_t leaf(objfmt::item_kind kind, uint16_t number, int32_t value);
     int32_t global_symbol(uint16_t k);
     int32_t local_symbol(uint16_t k);
     int32_t slot_of(const symbol_entry& e);
@@ -106,51 +106,65 @@ void item_loader::end_of_module() {
 }
 
 void item_loader::top_level(const objfmt::loader_item& it) {
-    switch (it.item_class) {
-    case objfmt::CLASS_SPECIAL: debug_item(it.code); return;
-    case objfmt::CLASS_ABSDATA:
+    using objfmt::item_kind;
+    switch (it.kind) {
+    case item_kind::DBG_BLOCK:
+    case item_kind::DBG_AUTO:
+    case item_kind::DBG_ARG:
+    case item_kind::DBG_REG:
+    case item_kind::DBG_ARG_REG:
+    case item_kind::DBG_STATIC:
+    case item_kind::DBG_FILE_STATIC:
+    case item_kind::DBG_GLOBAL:
+    case item_kind::DBG_TYPEDEF:
+    case item_kind::DBG_STRUCT_TAG:
+    case item_kind::DBG_STRUCT_DEF:
+    case item_kind::DBG_SOURCE_FILE:
+    case item_kind::DBG_SOURCE_LINE:
+    case item_kind::UNASSIGNED_LOW: debug_item(it.code); return;
+    case item_kind::ABSDATA:
         for (uint8_t i = 0; i < it.data_len; ++i)
             image_put_byte(ctx_, it.data[i]);
         return;
-    case objfmt::CLASS_EXPR:
-    case objfmt::CLASS_SMLINT:
-    case objfmt::CLASS_SMLNEG:
-    case objfmt::CLASS_MEDINT:
-    case objfmt::CLASS_LCLSYM:
-    case objfmt::CLASS_GBLSYM:
-    case objfmt::CLASS_CODEREF:
-    case objfmt::CLASS_DATAREF:
-    case objfmt::CLASS_BSSREF:
-        image_put_word(ctx_, static_cast<uint16_t>(evaluate_item(it)));
-        return;
-    case objfmt::CLASS_SPACE:
+    case item_kind::EXPR:
+    case item_kind::SMLINT:
+    case item_kind::SMLNEG:
+    case item_kind::MEDINT:
+    case item_kind::LCLSYM:
+    case item_kind::GBLSYM:
+    case item_kind::CODEREF:
+    case item_kind::DATAREF:
+    case item_kind::BSSREF:
+    case item_kind::LRGINT:
+    case item_kind::LRGCODE:
+    case item_kind::LRGDATA:
+    case item_kind::LRGBSS: image_put_word(ctx_, static_cast<uint16_t>(evaluate_item(it))); return;
+    case item_kind::HUGINT: image_put_long(ctx_, static_cast<uint32_t>(evaluate_item(it))); return;
+    case item_kind::SPACE:
         for (unsigned i = 0; i <= it.number; ++i)
             image_put_byte(ctx_, 0);
         return;
-    case objfmt::CLASS_SEGREL: addressing_mode_rewrite(it.segrel_byte); return;
-    default: break;
-    }
-    switch (it.code) {
-    case objfmt::LRGINT:
-    case objfmt::LRGCODE:
-    case objfmt::LRGDATA:
-    case objfmt::LRGBSS: image_put_word(ctx_, static_cast<uint16_t>(evaluate_item(it))); return;
-    case objfmt::BEXPR: image_put_byte(ctx_, static_cast<uint8_t>(evaluate_operand())); return;
-    case objfmt::BREL: byte_branch(); return;
-    case objfmt::WREL: word_reference(); return;
-    case objfmt::USECODE:
-    case objfmt::USEDATA:
+    case item_kind::SEGREL: addressing_mode_rewrite(it.segrel_byte); return;
+    case item_kind::BEXPR: image_put_byte(ctx_, static_cast<uint8_t>(evaluate_operand())); return;
+    case item_kind::BREL: byte_branch(); return;
+    case item_kind::WREL: word_reference(); return;
+    case item_kind::USECODE:
+    case item_kind::USEDATA:
         (st_.code_active ? st_.code_cursor : st_.data_cursor) = image_address(ctx_);
-        activate(it.code == objfmt::USECODE);
+        activate(it.kind == item_kind::USECODE);
         return;
-    case objfmt::STARTAD: evaluate_operand(); return; // the program starts through the stub
-    case objfmt::HUGINT: image_put_long(ctx_, static_cast<uint32_t>(evaluate_item(it))); return;
-    case objfmt::LEXPR:
+    case item_kind::STARTAD: evaluate_operand(); return; // the program starts through the stub
+    case item_kind::LEXPR:
         st_.long_context = true;
         image_put_long(ctx_, static_cast<uint32_t>(evaluate_operand()));
         return;
-    case objfmt::NLINE: dbg_take_line(ctx_, m_); return;
-    default: fatal(ctx_, "Unknown loader item (%02x).", it.code); // USECOMN, 0xEn, DATASEG, ...
+    case item_kind::NLINE: dbg_take_line(ctx_, m_); return;
+    case item_kind::THEEND: return; // run() ends the module before it comes here
+    case item_kind::USECOMN:
+    case item_kind::UNASSIGNED_CLASS:
+    case item_kind::DATASEG:
+    case item_kind::INTJSR:
+    case item_kind::CODESEG: fatal(ctx_, "Unknown loader item (%02x).", it.code);
     }
 }
 
@@ -177,9 +191,9 @@ void item_loader::debug_item(uint8_t code) {
 }
 
 int32_t item_loader::evaluate_item(const objfmt::loader_item& it) {
-    if (it.item_class == objfmt::CLASS_EXPR)
+    if (it.kind == objfmt::item_kind::EXPR)
         return apply(it.nibble, [&] { return evaluate_operand(); });
-    return leaf(it.code, it.number, it.value);
+    return leaf(it.kind, it.number, it.value);
 }
 
 int32_t item_loader::evaluate_operand() {
@@ -194,7 +208,7 @@ int32_t item_loader::evaluate_operand() {
 int32_t item_loader::evaluate_node(const objfmt::expression& e, size_t& i) {
     const objfmt::expr_node& n = e.nodes[i++];
     switch (n.kind) {
-    case objfmt::node_kind::LEAF: return leaf(n.code, n.number, n.value);
+    case objfmt::node_kind::LEAF: return leaf(n.item, n.number, n.value);
     case objfmt::node_kind::LONG_CONTEXT: st_.long_context = true; return evaluate_node(e, i);
     case objfmt::node_kind::OPERATOR: return apply(n.op, [&] { return evaluate_node(e, i); });
     case objfmt::node_kind::BAD: break;
@@ -211,7 +225,8 @@ template <class Operand> int32_t item_loader::apply(uint8_t op, Operand&& operan
         const uint16_t t = st_.value_hunk;
         st_.value_hunk = ABS_HUNK;
         b = operand();
-        if (op == 2 && t != ABS_HUNK && st_.value_hunk != ABS_HUNK)
+        if (op == static_cast<uint8_t>(objfmt::expr_operator::SUB) && t != ABS_HUNK &&
+            st_.value_hunk != ABS_HUNK)
             st_.value_hunk = ABS_HUNK;
         else if (t != ABS_HUNK)
             st_.value_hunk = t;
@@ -229,21 +244,57 @@ void item_loader::bad_operand(const objfmt::expr_node& n) {
     fatal(ctx_, "Unknown loader item (%02x).", n.code);
 }
 
-int32_t item_loader::leaf(uint8_t code, uint16_t number, int32_t value) {
-    switch (code >> 4) {
-    case objfmt::CLASS_LCLSYM: return local_symbol(number);
-    case objfmt::CLASS_GBLSYM: return global_symbol(number);
-    case objfmt::CLASS_CODEREF: return add32(m_.code_start, number);
-    case objfmt::CLASS_DATAREF: return add32(m_.data_start, number);
-    case objfmt::CLASS_BSSREF: return add32(m_.bss_start, number);
-    default: break;
+int32_t item_loader::leaf(objfmt::item_kind kind, uint16_t number, int32_t value) {
+    using objfmt::item_kind;
+    switch (kind) {
+    case item_kind::LCLSYM: return local_symbol(number);
+    case item_kind::GBLSYM: return global_symbol(number);
+    case item_kind::CODEREF: return add32(m_.code_start, number);
+    case item_kind::DATAREF: return add32(m_.data_start, number);
+    case item_kind::BSSREF: return add32(m_.bss_start, number);
+    case item_kind::LRGCODE: return add32(m_.code_start, value);
+    case item_kind::LRGDATA: return add32(m_.data_start, value);
+    case item_kind::LRGBSS: return add32(m_.bss_start, value);
+    case item_kind::SMLINT:
+    case item_kind::SMLNEG:
+    case item_kind::MEDINT:
+    case item_kind::LRGINT:
+    case item_kind::HUGINT: return value;
+    // Not values: the reader never makes them leaves.
+    case item_kind::THEEND:
+    case item_kind::DBG_BLOCK:
+    case item_kind::DBG_AUTO:
+    case item_kind::DBG_ARG:
+    case item_kind::DBG_REG:
+    case item_kind::DBG_ARG_REG:
+    case item_kind::DBG_STATIC:
+    case item_kind::DBG_FILE_STATIC:
+    case item_kind::DBG_GLOBAL:
+    case item_kind::DBG_TYPEDEF:
+    case item_kind::DBG_STRUCT_TAG:
+    case item_kind::DBG_STRUCT_DEF:
+    case item_kind::DBG_SOURCE_FILE:
+    case item_kind::DBG_SOURCE_LINE:
+    case item_kind::UNASSIGNED_LOW:
+    case item_kind::ABSDATA:
+    case item_kind::EXPR:
+    case item_kind::SPACE:
+    case item_kind::USECOMN:
+    case item_kind::SEGREL:
+    case item_kind::UNASSIGNED_CLASS:
+    case item_kind::DATASEG:
+    case item_kind::BEXPR:
+    case item_kind::BREL:
+    case item_kind::USECODE:
+    case item_kind::USEDATA:
+    case item_kind::STARTAD:
+    case item_kind::INTJSR:
+    case item_kind::WREL:
+    case item_kind::LEXPR:
+    case item_kind::CODESEG:
+    case item_kind::NLINE: break;
     }
-    switch (code) {
-    case objfmt::LRGCODE: return add32(m_.code_start, value);
-    case objfmt::LRGDATA: return add32(m_.data_start, value);
-    case objfmt::LRGBSS: return add32(m_.bss_start, value);
-    default: return value; // SMLINT, SMLNEG, MEDINT, LRGINT, HUGINT
-    }
+    return value;
 }
 
 int32_t item_loader::local_symbol(uint16_t k) {

@@ -37,8 +37,8 @@ name_record* new_name(context& ctx, std::string_view text) {
 } // namespace
 
 void symbol_table_init(context& ctx) {
-    init_list(ctx.symtab.abs_list, K_AB);
-    init_list(ctx.symtab.undef_list, K_UN);
+    init_list(ctx.symtab.abs_list, objfmt::KIND_AB);
+    init_list(ctx.symtab.undef_list, objfmt::KIND_UN);
     index_list(ctx, &ctx.symtab.abs_list.tail);
 }
 
@@ -90,7 +90,7 @@ void retire_index(list_index& index) {
 
 void symbol_insert_sorted(symbol_entry* entry, symbol_entry* tail) {
     list_index* index = tail->tail_of;
-    if (index && index->valid && entry->kind != K_UN) {
+    if (index && index->valid && entry->kind != objfmt::KIND_UN) {
         // In a list in value order, walking back from the tail stops after the last entry
         // whose value is not above the new one: the entry goes before the first one above it.
         auto above = index->by_value.upper_bound(entry->value);
@@ -103,7 +103,7 @@ void symbol_insert_sorted(symbol_entry* entry, symbol_entry* tail) {
     symbol_entry* p = tail;
     for (;;) {
         p = p->prev;
-        if (entry->value >= p->value || p->prev == nullptr || entry->kind == K_UN) break;
+        if (entry->value >= p->value || p->prev == nullptr || entry->kind == objfmt::KIND_UN) break;
     }
     link_after(entry, p);
     if (index && index->valid) retire_index(*index); // an undefined kind breaks value order
@@ -151,7 +151,7 @@ void predefine_symbols(context& ctx) {
         symbol_entry* e = symbol_lookup(ctx, p.name);
         if (!e) e = symbol_create(ctx, p.name);
         e->value = p.value;
-        e->kind = K_AB;
+        e->kind = objfmt::KIND_AB;
         e->hunk = ABS_HUNK;
         symbol_insert_sorted(e, &ctx.symtab.abs_list.tail);
     }
@@ -169,7 +169,7 @@ void report_undefined(context& ctx) {
             int32_t size = e->value;
             int32_t o = udata.size;
             if ((o & 1) && !(size & 1)) ++o;
-            e->kind = K_BS;
+            e->kind = objfmt::KIND_BS;
             e->hunk = UDATA_HUNK;
             e->value = o;
             udata.size =

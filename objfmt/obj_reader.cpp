@@ -6,8 +6,12 @@
 namespace objfmt {
 
 namespace {
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
+uint16_t le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char* p) {
+    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
+}
 void put16(unsigned char* p, uint16_t v) {
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);
@@ -115,8 +119,7 @@ void encode_module_header(const module_header& h, unsigned char b[MODULE_HEADER_
     put16(b + 34, h.header_flags);
 }
 
-condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted,
-                             module_header& h) {
+condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted, module_header& h) {
     h = module_header{};
     unsigned char b[MODULE_HEADER_SIZE];
     if (!in.seek(module_pos)) return condition::NOT_OBJECT;
@@ -129,8 +132,7 @@ condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted,
 
 condition read_symbol_record(stream& in, bool named, symbol_record& rec, name_rules rules) {
     rec = symbol_record{};
-    if (!get_u8(in, rec.kind) || !get_u8(in, rec.symbol_flags) ||
-        !get_u16_le(in, rec.value_low))
+    if (!get_u8(in, rec.kind) || !get_u8(in, rec.symbol_flags) || !get_u16_le(in, rec.value_low))
         return condition::END_OF_FILE;
     if ((rec.symbol_flags & SF_VALUE_HIGH) && !get_u16_le(in, rec.value_high))
         return condition::END_OF_FILE;
@@ -167,80 +169,68 @@ condition load_symbol_tables(stream& in, uint64_t module_pos, const module_heade
 
 // ---- loader items ----
 
+namespace {
+
+// The operand bytes of the value forms, the same whether the item stands at top level or
+// inside an expression: `number` for the 12-bit forms, `value` for the literals and offsets.
+condition read_value(stream& in, uint8_t code, const item_row& row, uint16_t& number,
+                     int32_t& value) {
+    const uint8_t n = code & 0x0F;
+    switch (row.form) {
+    case operand_form::NIBBLE:
+        if (row.kind == item_kind::SMLINT) value = n;
+        if (row.kind == item_kind::SMLNEG) value = -(n + 1);
+        return condition::OK;
+    case operand_form::NUMBER12:
+        if (!get_number12(in, code, number)) return condition::END_OF_FILE;
+        if (row.kind == item_kind::MEDINT) value = number - 2048;
+        return condition::OK;
+    case operand_form::U16: {
+        uint16_t w;
+        if (!get_u16_le(in, w)) return condition::END_OF_FILE;
+        value = row.kind == item_kind::LRGINT ? static_cast<int16_t>(w) : static_cast<int32_t>(w);
+        return condition::OK;
+    }
+    case operand_form::U32: {
+        uint32_t v;
+        if (!get_u32_le(in, v)) return condition::END_OF_FILE;
+        value = static_cast<int32_t>(v);
+        return condition::OK;
+    }
+    case operand_form::NONE:
+    case operand_form::LITERAL:
+    case operand_form::FLAG:
+    case operand_form::DEBUG: return condition::OK;
+    }
+    return condition::OK;
+}
+
+} // namespace
+
 condition read_item(stream& in, loader_item& item) {
     item = loader_item{};
     item.item_pos = in.tell();
     if (!get_u8(in, item.code)) return condition::END_OF_FILE;
     item.item_class = item.code >> 4;
     item.nibble = item.code & 0x0F;
-    const uint8_t n = item.nibble;
-    switch (item.item_class) {
-    case CLASS_SPECIAL: return condition::OK; // THEEND, debug items, unassigned
-    case CLASS_ABSDATA:
-        item.data_len = static_cast<uint8_t>(n + 1);
+    const item_row& row = item_row_of(item.code);
+    item.kind = row.kind;
+    if (row.form == operand_form::LITERAL) {
+        item.data_len = static_cast<uint8_t>(item.nibble + 1);
         if (in.read(item.data, item.data_len) != item.data_len) return condition::END_OF_FILE;
-        return condition::OK;
-    case CLASS_EXPR: item.operands_follow = static_cast<uint8_t>(operand_count(n)); return condition::OK;
-    case CLASS_SMLINT: item.value = n; return condition::OK;
-    case CLASS_SMLNEG: item.value = -(n + 1); return condition::OK;
-    case CLASS_MEDINT:
-    case CLASS_LCLSYM:
-    case CLASS_GBLSYM:
-    case CLASS_SPACE:
-    case CLASS_USECOMN:
-    case CLASS_CODEREF:
-    case CLASS_DATAREF:
-    case CLASS_BSSREF:
-        if (!get_number12(in, item.code, item.number)) return condition::END_OF_FILE;
-        if (item.item_class == CLASS_MEDINT) item.value = item.number - 2048;
-        return condition::OK;
-    case CLASS_SEGREL:
+    } else if (row.form == operand_form::FLAG) {
         if (!get_u8(in, item.segrel_byte)) return condition::END_OF_FILE;
-        item.operands_follow = 1;
-        return condition::OK;
-    case CLASS_UNASSIGNED: return condition::OK;
-    default: break;
+    } else if (read_value(in, item.code, row, item.number, item.value) != condition::OK) {
+        return condition::END_OF_FILE;
     }
-    switch (item.code) {
-    case LRGINT: {
-        uint16_t w;
-        if (!get_u16_le(in, w)) return condition::END_OF_FILE;
-        item.value = static_cast<int16_t>(w);
-        return condition::OK;
-    }
-    case LRGCODE:
-    case LRGDATA:
-    case LRGBSS: {
-        uint16_t w;
-        if (!get_u16_le(in, w)) return condition::END_OF_FILE;
-        item.value = w;
-        return condition::OK;
-    }
-    case HUGINT: {
-        uint32_t v;
-        if (!get_u32_le(in, v)) return condition::END_OF_FILE;
-        item.value = static_cast<int32_t>(v);
-        return condition::OK;
-    }
-    case BEXPR:
-    case BREL:
-    case STARTAD:
-    case WREL:
-    case LEXPR: item.operands_follow = 1; return condition::OK;
-    default: return condition::OK;
-    }
+    if (row.expression)
+        item.operands_follow =
+            static_cast<uint8_t>(row.kind == item_kind::EXPR ? operand_count(item.nibble) : 1);
+    return condition::OK;
 }
 
 const char* item_name(uint8_t code) {
-    static const char* const class_names[16] = {
-        "THEEND", "ABSDATA", "EXPR",    "SMLINT",  "SMLNEG",  "MEDINT", "LCLSYM", "GBLSYM",
-        "SPACE",  "USECOMN", "CODEREF", "DATAREF", "BSSREF",  "SEGREL", "?",      "?"};
-    static const char* const single_names[16] = {
-        "DATASEG", "BEXPR",  "BREL", "LRGINT", "USECODE", "USEDATA", "STARTAD", "LRGCODE",
-        "LRGDATA", "INTJSR", "WREL", "LRGBSS", "HUGINT",  "LEXPR",   "CODESEG", "NLINE"};
-    if ((code >> 4) == CLASS_SINGLE) return single_names[code & 0x0F];
-    if (code != THEEND && (code >> 4) == CLASS_SPECIAL) return "?";
-    return class_names[code >> 4];
+    return item_row_of(code).name;
 }
 
 // ---- operand expressions ----
@@ -253,56 +243,31 @@ condition read_node(stream& in, expr_node& node, expression_mode mode, int& chil
     uint8_t c;
     if (!get_u8(in, c)) return condition::END_OF_FILE;
     node.code = c;
-    const uint8_t n = c & 0x0F;
-    switch (c >> 4) {
-    case CLASS_EXPR:
+    const item_row& row = item_row_of(c);
+    node.item = row.kind;
+    if (row.kind == item_kind::EXPR) {
         node.kind = node_kind::OPERATOR;
-        node.op = n;
-        children = operand_count(n);
-        break;
-    case CLASS_SMLINT: node.value = n; break;
-    case CLASS_SMLNEG: node.value = -(n + 1); break;
-    case CLASS_MEDINT:
-    case CLASS_LCLSYM:
-    case CLASS_GBLSYM:
-    case CLASS_CODEREF:
-    case CLASS_DATAREF:
-    case CLASS_BSSREF:
-        if (!get_number12(in, c, node.number)) return condition::END_OF_FILE;
-        if ((c >> 4) == CLASS_MEDINT) node.value = node.number - 2048;
-        break;
-    case CLASS_SEGREL:
+        node.op = c & 0x0F;
+        children = operand_count(node.op);
+    } else if (row.kind == item_kind::LEXPR) {
+        node.kind = node_kind::LONG_CONTEXT;
+        children = 1;
+    } else if (row.value) {
+        if (read_value(in, c, row, node.number, node.value) != condition::OK)
+            return condition::END_OF_FILE;
+    } else {
         node.kind = node_kind::BAD;
-        if (mode == expression_mode::DUMP) {
+        if (mode == expression_mode::DUMP && row.kind == item_kind::SEGREL) {
             uint8_t s;
             if (!get_u8(in, s)) return condition::END_OF_FILE;
             node.segrel = true;
             node.number = s;
             children = 1;
+        } else if (mode == expression_mode::DUMP && (c >> 4) == CLASS_SINGLE &&
+                   row.kind != item_kind::DATASEG && row.kind != item_kind::CODESEG) {
+            if (!get_u16_be(in, node.word)) return condition::END_OF_FILE;
+            node.has_word = true;
         }
-        break;
-    default:
-        if (c == LRGINT || c == LRGCODE || c == LRGDATA || c == LRGBSS) {
-            uint16_t w;
-            if (!get_u16_le(in, w)) return condition::END_OF_FILE;
-            node.value = c == LRGINT ? static_cast<int16_t>(w) : static_cast<int32_t>(w);
-            node.number = w;
-        } else if (c == HUGINT) {
-            uint32_t v;
-            if (!get_u32_le(in, v)) return condition::END_OF_FILE;
-            node.value = static_cast<int32_t>(v);
-        } else if (c == LEXPR) {
-            node.kind = node_kind::LONG_CONTEXT;
-            children = 1;
-        } else {
-            node.kind = node_kind::BAD;
-            if (mode == expression_mode::DUMP && (c >> 4) == CLASS_SINGLE && c != DATASEG &&
-                c != CODESEG) {
-                if (!get_u16_be(in, node.word)) return condition::END_OF_FILE;
-                node.has_word = true;
-            }
-        }
-        break;
     }
     node.pos = in.tell();
     return condition::OK;
@@ -335,54 +300,68 @@ condition read_expression(stream& in, expression& expr, expression_mode mode) {
             pending.push_back({children, child_depth});
             continue;
         }
-        while (!pending.empty() && --pending.back().remaining == 0) pending.pop_back();
+        while (!pending.empty() && --pending.back().remaining == 0)
+            pending.pop_back();
     } while (!pending.empty());
     return expr.first_bad == SIZE_MAX ? condition::OK : condition::BAD_OPERAND;
 }
 
 const char* operator_name(uint8_t op) {
-    static const char* const names[16] = {"",    "ADD", "SUB", "MUL", "DIV", "MOD",
-                                          "AND", "OR",  "XOR", "RSH", "LSH", "NOT",
-                                          "NEG", "HIGH", "LOW", "SEG"};
+    static const char* const names[16] = {"",    "ADD", "SUB", "MUL", "DIV", "MOD",  "AND", "OR",
+                                          "XOR", "RSH", "LSH", "NOT", "NEG", "HIGH", "LOW", "SEG"};
     return names[op & 0x0F];
 }
 
 bool apply_operator(uint8_t op, int32_t a, int32_t b, int32_t& result) {
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     const unsigned count = ub & 0xFFFF;
-    switch (op) {
-    case 1: result = static_cast<int32_t>(ua + ub); return true;
-    case 2: result = static_cast<int32_t>(ua - ub); return true;
-    case 3: result = static_cast<int32_t>(ua * ub); return true;
-    case 4:
-        if (b == 0) result = 0;
-        else if (a == INT32_MIN && b == -1) result = INT32_MIN;
-        else result = a / b;
+    if (op > static_cast<uint8_t>(expr_operator::SEG)) return false;
+    switch (static_cast<expr_operator>(op)) {
+    case expr_operator::ADD: result = static_cast<int32_t>(ua + ub); return true;
+    case expr_operator::SUB: result = static_cast<int32_t>(ua - ub); return true;
+    case expr_operator::MUL: result = static_cast<int32_t>(ua * ub); return true;
+    case expr_operator::DIV:
+        if (b == 0)
+            result = 0;
+        else if (a == INT32_MIN && b == -1)
+            result = INT32_MIN;
+        else
+            result = a / b;
         return true;
-    case 5:
-        if (b == 0) result = a;
-        else if (b == -1) result = 0;
-        else result = a % b;
+    case expr_operator::MOD:
+        if (b == 0)
+            result = a;
+        else if (b == -1)
+            result = 0;
+        else
+            result = a % b;
         return true;
-    case 6: result = a & b; return true;
-    case 7: result = a | b; return true;
-    case 8: result = a ^ b; return true;
-    case 9:
-        if (count >= 32) result = a < 0 ? -1 : 0;
-        else result = static_cast<int32_t>(a < 0 ? ~(~ua >> count) : ua >> count);
+    case expr_operator::AND: result = a & b; return true;
+    case expr_operator::OR: result = a | b; return true;
+    case expr_operator::XOR: result = a ^ b; return true;
+    case expr_operator::RSH:
+        if (count >= 32)
+            result = a < 0 ? -1 : 0;
+        else
+            result = static_cast<int32_t>(a < 0 ? ~(~ua >> count) : ua >> count);
         return true;
-    case 10: result = count >= 32 ? 0 : static_cast<int32_t>(ua << count); return true;
-    case 11: result = ~a; return true;
-    case 12: result = static_cast<int32_t>(0u - ua); return true;
-    case 15: {
+    case expr_operator::LSH:
+        result = count >= 32 ? 0 : static_cast<int32_t>(ua << count);
+        return true;
+    case expr_operator::NOT: result = ~a; return true;
+    case expr_operator::NEG: result = static_cast<int32_t>(0u - ua); return true;
+    case expr_operator::SEG: {
         uint16_t r = 0;
         for (int i = 0; i < 16; ++i)
             if (ua & (1u << i)) r |= static_cast<uint16_t>(1u << (15 - i));
         result = static_cast<int16_t>(r);
         return true;
     }
-    default: return false; // 0 (no operator), HIGH, LOW
+    case expr_operator::NONE:
+    case expr_operator::HIGH:
+    case expr_operator::LOW: return false; // not arithmetic
     }
+    return false;
 }
 
 // ---- debug items ----
@@ -407,7 +386,7 @@ condition read_type(stream& in, type_string& type, size_t limit) {
 }
 
 namespace {
-#define READ_OR_EOF(expr)                                                                      \
+#define READ_OR_EOF(expr)                                                                          \
     if (!(expr)) return condition::END_OF_FILE
 
 condition read_struct_def(stream& in, debug_item& item, debug_rules rules) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "objfmt/item_table.h"
 
 namespace objfmt {
 
@@ -62,8 +63,7 @@ void encode_module_header(const module_header& h, unsigned char bytes[MODULE_HEA
 
 // Seeks to `module_pos` and reads the header. NOT_OBJECT when fewer than 36 bytes can be read
 // or the magic is not in `accepted`; `h` is filled in either case as far as it was read.
-condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted,
-                             module_header& h);
+condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted, module_header& h);
 
 // Stream position of a part given in 4-byte units from the module start.
 inline uint64_t part_pos(uint64_t module_pos, uint32_t units) {
@@ -79,6 +79,7 @@ constexpr uint8_t SF_VALUE_HIGH = 0x10; // a value_high word follows
 constexpr uint8_t SF_DATA_COUNT = 0x20; // a data_reloc_count word follows
 constexpr uint8_t SF_ENTRY = 0x40;
 
+// Symbol kinds (kind & 0x0F). The linker knows 1..9; 10..15 are names the lister prints.
 enum symbol_kind : uint8_t {
     KIND_NONE = 0,
     KIND_AB = 1,
@@ -90,6 +91,12 @@ enum symbol_kind : uint8_t {
     KIND_UN = 7,
     KIND_WK = 8,
     KIND_BS = 9,
+    KIND_GR = 10,
+    KIND_PS = 11,
+    KIND_SS = 12,
+    KIND_MS = 13,
+    KIND_CM = 14,
+    KIND_CL = 15,
 };
 
 struct symbol_record {
@@ -99,8 +106,8 @@ struct symbol_record {
     uint16_t value_high = 0;
     uint16_t code_reloc_count = 0;
     uint16_t data_reloc_count = 0;
-    std::string name;        // named table only
-    bool name_cut = false;   // the stored name was longer than the reader's limit
+    std::string name;      // named table only
+    bool name_cut = false; // the stored name was longer than the reader's limit
 
     // value_high * 65536 + value_low, or value_low alone when no value_high word was stored
     uint32_t value() const {
@@ -192,11 +199,14 @@ enum debug_code : uint8_t {
     DBG_SOURCE_LINE = 0x0D,
 };
 
-inline bool is_debug_code(uint8_t code) { return code >= 0x01 && code <= 0x0D; }
+inline bool is_debug_code(uint8_t code) {
+    return code >= 0x01 && code <= 0x0D;
+}
 
 struct loader_item {
     uint64_t item_pos = 0; // stream position of the item byte
     uint8_t code = 0;
+    item_kind kind = item_kind::THEEND; // the row of `code` in the item table
     uint8_t item_class = 0;
     uint8_t nibble = 0;
     uint16_t number = 0; // the 12-bit number of classes 0x5..0xC
@@ -226,12 +236,13 @@ enum class node_kind : uint8_t {
 
 struct expr_node {
     node_kind kind = node_kind::LEAF;
-    uint8_t code = 0; // the byte the node was read from
-    uint8_t op = 0;   // OPERATOR: operator number 0..15
+    uint8_t code = 0;                   // the byte the node was read from
+    item_kind item = item_kind::THEEND; // the row of `code` in the item table
+    uint8_t op = 0;                     // OPERATOR: operator number 0..15
     uint16_t number = 0;
     int32_t value = 0;
-    uint32_t depth = 0; // 0 for the expression's root
-    uint64_t pos = 0;   // stream position after the node's bytes (BAD: after the bad byte)
+    uint32_t depth = 0;    // 0 for the expression's root
+    uint64_t pos = 0;      // stream position after the node's bytes (BAD: after the bad byte)
     bool has_word = false; // BAD read in dump mode: a class-0xF byte followed by a word
     uint16_t word = 0;     // that word, first byte as the high byte
     bool segrel = false;   // BAD read in dump mode: a SEGREL byte; `number` holds its flag
@@ -250,8 +261,6 @@ enum class expression_mode {
             // takes the next two bytes as a word, and a SEGREL byte takes its flag byte and
             // an operand expression, as the dump tool shows them
 };
-
-inline int operand_count(uint8_t op) { return op < 11 ? 2 : 1; }
 
 // Reads one complete operand expression. OK, BAD_OPERAND when any node is BAD (the whole
 // expression has still been read, so the stream stays in step), or END_OF_FILE when the
@@ -282,8 +291,8 @@ bool evaluate(const expression& e, LeafFn&& leaf, int32_t& result, size_t* faile
 // ---- debug items ----
 
 struct type_string {
-    std::string bytes;   // modifiers and the base letter, as stored (up to the reader's limit)
-    bool cut = false;    // the stored type was longer than the limit
+    std::string bytes; // modifiers and the base letter, as stored (up to the reader's limit)
+    bool cut = false;  // the stored type was longer than the limit
     bool has_tag = false;
     uint16_t tag = 0; // after a ':' base letter
 };
@@ -304,9 +313,9 @@ struct debug_item {
     uint8_t code = 0;
     std::string name;
     bool name_cut = false;
-    uint16_t number = 0;     // BLOCK k, STATIC/FILE_STATIC/GLOBAL symbol, STRUCT_DEF tag, line
+    uint16_t number = 0;      // BLOCK k, STATIC/FILE_STATIC/GLOBAL symbol, STRUCT_DEF tag, line
     int16_t frame_offset = 0; // AUTO, ARG
-    uint8_t reg = 0;         // REG, ARG_REG
+    uint8_t reg = 0;          // REG, ARG_REG
     type_string type;
     uint16_t member_count = 0; // STRUCT_DEF
     uint16_t size = 0;         // STRUCT_DEF

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace romlink;
+using enum objfmt::symbol_kind;
 using link_test::make;
 using link_test::unit_link;
 using testing_support::scratch_dir;
@@ -25,17 +26,17 @@ struct definition_case {
 };
 
 const definition_case DEFINITIONS[] = {
-    {"two code definitions conflict", K_PG, 0x10, K_PG, 0x20, K_PG, 0x10, true},
-    {"reference then definition", K_UN, 0, K_PG, 4, K_PG, 4, false},
-    {"definition then reference", K_PG, 4, K_UN, 0, K_PG, 4, false},
-    {"weak then code replaces", K_WK, 5, K_PG, 4, K_PG, 4, false},
-    {"code then weak keeps", K_PG, 4, K_WK, 5, K_PG, 4, false},
-    {"oc keeps the maximum", K_OC, 8, K_OC, 12, K_OC, 12, false},
-    {"oc does not shrink", K_OC, 12, K_OC, 8, K_OC, 12, false},
-    {"commons merge to the largest", K_UN, 10, K_UN, 4, K_UN, 10, false},
-    {"absolute over ov replaces", K_OV, 1, K_AB, 2, K_AB, 2, false},
-    {"rf twice conflicts", K_RF, 1, K_RF, 2, K_RF, 1, true},
-    {"unknown kind conflicts", K_PG, 0, 12, 3, K_PG, 0, true},
+    {"two code definitions conflict", KIND_PG, 0x10, KIND_PG, 0x20, KIND_PG, 0x10, true},
+    {"reference then definition", KIND_UN, 0, KIND_PG, 4, KIND_PG, 4, false},
+    {"definition then reference", KIND_PG, 4, KIND_UN, 0, KIND_PG, 4, false},
+    {"weak then code replaces", KIND_WK, 5, KIND_PG, 4, KIND_PG, 4, false},
+    {"code then weak keeps", KIND_PG, 4, KIND_WK, 5, KIND_PG, 4, false},
+    {"oc keeps the maximum", KIND_OC, 8, KIND_OC, 12, KIND_OC, 12, false},
+    {"oc does not shrink", KIND_OC, 12, KIND_OC, 8, KIND_OC, 12, false},
+    {"commons merge to the largest", KIND_UN, 10, KIND_UN, 4, KIND_UN, 10, false},
+    {"absolute over ov replaces", KIND_OV, 1, KIND_AB, 2, KIND_AB, 2, false},
+    {"rf twice conflicts", KIND_RF, 1, KIND_RF, 2, KIND_RF, 1, true},
+    {"unknown kind conflicts", KIND_PG, 0, 12, 3, KIND_PG, 0, true},
 };
 
 TEST(Pass1, DefinitionTable) {
@@ -58,17 +59,17 @@ TEST(Pass1, ShortReferencesBeyond32KGetASlot) {
         auto& ctx = u.ctx;
         ctx.pass1.short_refs = short_refs;
         ctx.pass1.module_code_size = 4;
-        symbol_entry* f = define_symbol(ctx, "f", K_UN, 0);
+        symbol_entry* f = define_symbol(ctx, "f", KIND_UN, 0);
         ctx.hunks[0].size = 4;
         ctx.pass1.short_refs = false;
-        define_symbol(ctx, "f", K_PG, 0x8000);
+        define_symbol(ctx, "f", KIND_PG, 0x8000);
         EXPECT_EQ(f->flags & SYM_FAR_RANGE, short_refs ? SYM_FAR_RANGE : 0);
         EXPECT_EQ(f->flags & SYM_ABS_REF, short_refs ? 0 : SYM_ABS_REF);
 
         // A later short reference from the same hunk, near enough, adds nothing.
         ctx.pass1.short_refs = true;
         ctx.hunks[0].size = 0x8000;
-        define_symbol(ctx, "f", K_UN, 0);
+        define_symbol(ctx, "f", KIND_UN, 0);
         EXPECT_EQ(f->flags & SYM_FAR_HUNK, 0);
     }
 }

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace romlink;
+using enum objfmt::symbol_kind;
 using link_test::unit_link;
 
 TEST(SymbolTable, HashFoldsCaseAndRotates) {
@@ -54,17 +55,17 @@ TEST(SymbolTable, SortedInsertKeepsArrivalOrderOfEqualValues) {
         e->kind = kind;
         symbol_insert_sorted(e, &list.tail);
     };
-    add("b", 5, K_AB);
-    add("a", 5, K_AB);
-    add("neg", -3, K_AB);
-    add("c", 1, K_AB);
+    add("b", 5, KIND_AB);
+    add("a", 5, KIND_AB);
+    add("neg", -3, KIND_AB);
+    add("c", 1, KIND_AB);
     EXPECT_EQ(unit_link::names(&list.head, &list.tail), "neg _Storg_ c b a STKSIZ ");
 
     auto& undef = ctx.symtab.undef_list;
     for (auto [name, value] : {std::pair{"u1", 7}, {"u2", 0}, {"u3", 3}}) {
         symbol_entry* e = symbol_create(ctx, name);
         e->value = value;
-        e->kind = K_UN;
+        e->kind = KIND_UN;
         symbol_insert_sorted(e, &undef.tail);
     }
     EXPECT_EQ(unit_link::names(&undef.head, &undef.tail), "u1 u2 u3 "); // arrival order
@@ -85,7 +86,7 @@ TEST(SymbolTable, IndexedInsertMatchesTheWalk) {
         if (op < 6 || model.empty()) {
             symbol_entry* e = symbol_create(ctx, "s" + std::to_string(step));
             e->value = static_cast<int32_t>(random() % 40) - 10;
-            e->kind = K_AB;
+            e->kind = KIND_AB;
             symbol_insert_sorted(e, &list.tail);
             size_t at = model.size();
             while (at > 0 && model[at - 1].second > e->value)
@@ -122,11 +123,11 @@ TEST(SymbolTable, CommonsBecomeUninitialisedDataAndTheRestIsUndefined) {
     unit_link u;
     auto& ctx = u.ctx;
     ctx.pass1.short_refs = false;
-    symbol_entry* c3 = define_symbol(ctx, "c3", K_UN, 3);
-    symbol_entry* c4 = define_symbol(ctx, "c4", K_UN, 4);
-    define_symbol(ctx, "missing", K_UN, 0);
+    symbol_entry* c3 = define_symbol(ctx, "c3", KIND_UN, 3);
+    symbol_entry* c4 = define_symbol(ctx, "c4", KIND_UN, 4);
+    define_symbol(ctx, "missing", KIND_UN, 0);
     report_undefined(ctx);
-    EXPECT_EQ(c3->kind, K_BS);
+    EXPECT_EQ(c3->kind, KIND_BS);
     EXPECT_EQ(c3->value, 0);
     EXPECT_EQ(c4->value, 4); // 3 raised to even for an even-sized common
     EXPECT_EQ(ctx.hunks[UDATA_HUNK].size, 8);
