@@ -22,8 +22,9 @@ uint16_t& dump_context::counter() {
     switch (place) {
     case place_kind::CODE: return code_counter;
     case place_kind::DATA: return data_counter;
-    default: return common_counter;
+    case place_kind::COMMON: return common_counter;
     }
+    return common_counter;
 }
 
 const char* dump_context::global_name(unsigned n) const {

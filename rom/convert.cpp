@@ -146,8 +146,9 @@ uint64_t kept_count(uint64_t bytes, byte_select select) {
     switch (select) {
     case byte_select::odd: return bytes / 2;
     case byte_select::even: return (bytes + 1) / 2;
-    default: return bytes;
+    case byte_select::all: return bytes;
     }
+    return bytes;
 }
 
 } // namespace

@@ -9,87 +9,37 @@ namespace {
 
 using place = item_stream::place;
 
-// How an item's operands are written.
-enum class form {
-    SINGLE,     // the item byte alone
-    TWELVE_BIT, // item byte | low nibble, then the high byte of a 12-bit number
-    U16,        // item byte, u16 LE
-    TAKES_EXPR, // item byte, then one operand expression
-    DEBUG,      // a debug item or a member spec of DBG_STRUCT_DEF
-    SPECIAL,    // its own rule in add_item
-};
+using objfmt::item_kind;
+using objfmt::item_row;
+using objfmt::operand_form;
 
-struct item_def {
+// Words of an item line that are not loader items: raw bytes, the shortest literal that holds
+// a number, and the member specs of a DBG_STRUCT_DEF (with the member kind byte they write).
+struct extra_word {
     const char* name;
-    form how;
-    uint8_t code;
-    uint8_t placed; // bytes the item places at top level
+    uint8_t member_kind;
 };
+constexpr const char* BYTES_WORD = "BYTES";
+constexpr const char* INT_WORD = "INT";
+constexpr extra_word MEMBER_WORDS[] = {{"member", 1}, {"field", 2}, {"memberkind", 0}};
 
-constexpr item_def ITEMS[] = {
-    {"THEEND", form::SINGLE, objfmt::THEEND, 0},
-    {"DATASEG", form::SINGLE, objfmt::DATASEG, 0},
-    {"USECODE", form::SINGLE, objfmt::USECODE, 0},
-    {"USEDATA", form::SINGLE, objfmt::USEDATA, 0},
-    {"INTJSR", form::SINGLE, objfmt::INTJSR, 0},
-    {"CODESEG", form::SINGLE, objfmt::CODESEG, 0},
-    {"NLINE", form::SINGLE, objfmt::NLINE, 0},
-    {"LCLSYM", form::TWELVE_BIT, 0x60, 2},
-    {"GBLSYM", form::TWELVE_BIT, 0x70, 2},
-    {"USECOMN", form::TWELVE_BIT, 0x90, 0},
-    {"CODEREF", form::TWELVE_BIT, 0xA0, 2},
-    {"DATAREF", form::TWELVE_BIT, 0xB0, 2},
-    {"BSSREF", form::TWELVE_BIT, 0xC0, 2},
-    {"LRGCODE", form::U16, objfmt::LRGCODE, 2},
-    {"LRGDATA", form::U16, objfmt::LRGDATA, 2},
-    {"LRGBSS", form::U16, objfmt::LRGBSS, 2},
-    {"BEXPR", form::TAKES_EXPR, objfmt::BEXPR, 1},
-    {"BREL", form::TAKES_EXPR, objfmt::BREL, 1},
-    {"WREL", form::TAKES_EXPR, objfmt::WREL, 2},
-    {"LEXPR", form::TAKES_EXPR, objfmt::LEXPR, 4},
-    {"STARTAD", form::TAKES_EXPR, objfmt::STARTAD, 0},
-    {"ABSDATA", form::SPECIAL, 0x10, 0},
-    {"BYTES", form::SPECIAL, 0, 0},
-    {"EXPR", form::SPECIAL, 0x20, 2},
-    {"SMLINT", form::SPECIAL, 0x30, 2},
-    {"SMLNEG", form::SPECIAL, 0x40, 2},
-    {"MEDINT", form::SPECIAL, 0x50, 2},
-    {"SPACE", form::SPECIAL, 0x80, 0},
-    {"SEGREL", form::SPECIAL, 0xD0, 2},
-    {"LRGINT", form::SPECIAL, objfmt::LRGINT, 2},
-    {"HUGINT", form::SPECIAL, objfmt::HUGINT, 4},
-    {"INT", form::SPECIAL, 0, 0},
-    {"DBG_BLOCK", form::DEBUG, objfmt::DBG_BLOCK, 0},
-    {"DBG_AUTO", form::DEBUG, objfmt::DBG_AUTO, 0},
-    {"DBG_ARG", form::DEBUG, objfmt::DBG_ARG, 0},
-    {"DBG_REG", form::DEBUG, objfmt::DBG_REG, 0},
-    {"DBG_ARG_REG", form::DEBUG, objfmt::DBG_ARG_REG, 0},
-    {"DBG_STATIC", form::DEBUG, objfmt::DBG_STATIC, 0},
-    {"DBG_FILE_STATIC", form::DEBUG, objfmt::DBG_FILE_STATIC, 0},
-    {"DBG_GLOBAL", form::DEBUG, objfmt::DBG_GLOBAL, 0},
-    {"DBG_TYPEDEF", form::DEBUG, objfmt::DBG_TYPEDEF, 0},
-    {"DBG_STRUCT_TAG", form::DEBUG, objfmt::DBG_STRUCT_TAG, 0},
-    {"DBG_STRUCT_DEF", form::DEBUG, objfmt::DBG_STRUCT_DEF, 0},
-    {"DBG_SOURCE_FILE", form::DEBUG, objfmt::DBG_SOURCE_FILE, 0},
-    {"DBG_SOURCE_LINE", form::DEBUG, objfmt::DBG_SOURCE_LINE, 0},
-    {"member", form::DEBUG, 1, 0},
-    {"field", form::DEBUG, 2, 0},
-    {"memberkind", form::DEBUG, 0, 0},
-};
+// The item words are the names of the item table.
+const item_row* find_item(const std::string& word) {
+    for (const item_row& row : objfmt::item_table())
+        if (word == row.name) return &row;
+    return nullptr;
+}
 
-constexpr const char* OPERATORS[] = {"NONE", "ADD", "SUB", "MUL", "DIV", "MOD",  "AND", "OR",
-                                     "XOR",  "RSH", "LSH", "NOT", "NEG", "HIGH", "LOW", "SEG"};
-
-const item_def* find_item(const std::string& word) {
-    for (const item_def& d : ITEMS)
-        if (word == d.name) return &d;
+const extra_word* find_member_word(const std::string& word) {
+    for (const extra_word& w : MEMBER_WORDS)
+        if (word == w.name) return &w;
     return nullptr;
 }
 
 uint8_t operator_number(token_reader& r) {
     const token& t = r.take("EXPR operator");
     for (uint8_t op = 0; op < 16; ++op)
-        if (!t.quoted && t.text == OPERATORS[op]) return op;
+        if (!t.quoted && t.text == (op == 0 ? "NONE" : objfmt::operator_name(op))) return op;
     int64_t v = 0;
     if (t.quoted || !parse_number(t.text, 0, 15, v))
         r.fail("EXPR needs an operator (ADD SUB MUL DIV MOD AND OR XOR RSH LSH NOT NEG HIGH "
@@ -122,58 +72,67 @@ uint8_t put_int(std::vector<uint8_t>& out, int64_t n) {
     return 2;
 }
 
-// Encodes one item; returns the bytes it places when it stands at top level and adds the
-// operand expressions it announces to `operands`.
-uint32_t put_special(const item_def& d, token_reader& r, std::vector<uint8_t>& out,
-                     uint32_t& operands) {
-    const std::string name = d.name;
-    if (name == "ABSDATA") {
-        std::vector<uint8_t> data = r.hex_bytes("ABSDATA", 1);
+// Encodes one item by its operand form; returns what its operand says it places (ABSDATA's
+// bytes, SPACE's count) and sets the operand expressions it announces.
+uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& out,
+                  uint32_t& expressions) {
+    const uint8_t code = row.first;
+    uint32_t by_operand = 0;
+    switch (row.form) {
+    case operand_form::NONE: out.push_back(code); break;
+    case operand_form::NIBBLE:
+        if (row.kind == item_kind::EXPR) {
+            const uint8_t op = operator_number(r);
+            out.push_back(uint8_t(code + op));
+            expressions = uint32_t(objfmt::operand_count(op));
+        } else if (row.kind == item_kind::SMLNEG) {
+            out.push_back(uint8_t(code + (-r.number(row.name, -16, -1) - 1)));
+        } else {
+            out.push_back(uint8_t(code + r.number(row.name, 0, 15)));
+        }
+        break;
+    case operand_form::LITERAL: {
+        std::vector<uint8_t> data = r.hex_bytes(row.name, 1);
         if (data.size() > 16)
-            r.fail("ABSDATA takes 1..16 bytes, not " + std::to_string(data.size()));
-        out.push_back(uint8_t(0x10 + data.size() - 1));
+            r.fail(std::string(row.name) + " takes 1..16 bytes, not " +
+                   std::to_string(data.size()));
+        out.push_back(uint8_t(code + data.size() - 1));
         out.insert(out.end(), data.begin(), data.end());
-        return uint32_t(data.size());
+        by_operand = uint32_t(data.size());
+        break;
     }
-    if (name == "BYTES") {
-        std::vector<uint8_t> data = r.hex_bytes("BYTES", 0);
-        out.insert(out.end(), data.begin(), data.end());
-        return 0;
-    }
-    if (name == "EXPR") {
-        uint8_t op = operator_number(r);
-        out.push_back(uint8_t(0x20 + op));
-        operands += objfmt::operand_count(op);
-        return 2;
-    }
-    if (name == "SMLINT") {
-        out.push_back(uint8_t(0x30 + r.number("SMLINT", 0, 15)));
-    } else if (name == "SMLNEG") {
-        out.push_back(uint8_t(0x40 + (-r.number("SMLNEG", -16, -1) - 1)));
-    } else if (name == "MEDINT") {
-        put_12bit(out, 0x50, uint32_t(r.number("MEDINT", -2048, 2047) + 2048));
-    } else if (name == "SPACE") {
-        int64_t n = r.number("SPACE", 1, 4096);
-        put_12bit(out, 0x80, uint32_t(n - 1));
-        return uint32_t(n);
-    } else if (name == "SEGREL") {
+    case operand_form::NUMBER12:
+        if (row.kind == item_kind::MEDINT) {
+            put_12bit(out, code, uint32_t(r.number(row.name, -2048, 2047) + 2048));
+        } else if (row.kind == item_kind::SPACE) {
+            by_operand = uint32_t(r.number(row.name, 1, 4096));
+            put_12bit(out, code, by_operand - 1);
+        } else {
+            put_12bit(out, code, uint32_t(r.number(row.name, 0, 4095)));
+        }
+        break;
+    case operand_form::U16:
+        out.push_back(code);
+        put_u16_le(
+            out, uint32_t(r.number(row.name, row.kind == item_kind::LRGINT ? -32768 : 0, 0xFFFF)));
+        break;
+    case operand_form::U32:
+        out.push_back(code);
+        put_u32_le(out, uint32_t(r.number(row.name, -0x80000000LL, 0xFFFFFFFFLL)));
+        break;
+    case operand_form::FLAG: {
         const token& field = r.take("SEGREL field (dst or src)");
         if (field.text != "dst" && field.text != "src")
             r.fail("SEGREL needs dst or src, not '" + field.text + "'");
         int64_t back = r.number("SEGREL distance", 0, 127);
-        out.push_back(0xD0);
+        out.push_back(code);
         out.push_back(uint8_t((field.text == "dst" ? 0x80 : 0) + back));
-        operands += 1;
-    } else if (name == "LRGINT") {
-        out.push_back(d.code);
-        put_u16_le(out, uint32_t(r.number("LRGINT", -32768, 0xFFFF)));
-    } else if (name == "HUGINT") {
-        out.push_back(d.code);
-        put_u32_le(out, uint32_t(r.number("HUGINT", -0x80000000LL, 0xFFFFFFFFLL)));
-    } else if (name == "INT") {
-        return put_int(out, r.number("INT", -0x80000000LL, 0xFFFFFFFFLL));
+        break;
     }
-    return d.placed;
+    case operand_form::DEBUG: put_debug_item(row.name, code, r, out); break;
+    }
+    if (row.expression && row.kind != item_kind::EXPR) expressions = 1;
+    return by_operand;
 }
 
 void place_bytes(item_stream& st, uint32_t n) {
@@ -181,44 +140,63 @@ void place_bytes(item_stream& st, uint32_t n) {
     if (st.where == place::DATA) st.data_placed += n;
 }
 
-void add_item(const item_def& d, token_reader& r, item_stream& st) {
-    bool top = st.operands_due == 0;
-    if (!top) --st.operands_due;
-    uint32_t placed = d.placed;
-    switch (d.how) {
-    case form::SINGLE: st.bytes.push_back(d.code); break;
-    case form::TWELVE_BIT: put_12bit(st.bytes, d.code, uint32_t(r.number(d.name, 0, 4095))); break;
-    case form::U16:
-        st.bytes.push_back(d.code);
-        put_u16_le(st.bytes, uint32_t(r.number(d.name, 0, 0xFFFF)));
-        break;
-    case form::TAKES_EXPR:
-        st.bytes.push_back(d.code);
-        st.operands_due += 1;
-        break;
-    case form::DEBUG: put_debug_item(d.name, d.code, r, st.bytes); break;
-    case form::SPECIAL: placed = put_special(d, r, st.bytes, st.operands_due); break;
-    }
+// Counts an item read from the line: an operand of an earlier item, or at top level, where it
+// places bytes and may switch the place.
+bool take_slot(item_stream& st) {
+    if (st.operands_due == 0) return true;
+    --st.operands_due;
+    return false;
+}
+
+void add_item(const item_row& row, token_reader& r, item_stream& st) {
+    const bool top = take_slot(st);
+    uint32_t expressions = 0;
+    const uint32_t by_operand = put_item(row, r, st.bytes, expressions);
+    st.operands_due += expressions;
     if (!top) return;
-    if (d.code == objfmt::USECODE && d.how == form::SINGLE) st.where = place::CODE;
-    if (d.code == objfmt::USEDATA && d.how == form::SINGLE) st.where = place::DATA;
-    if (d.how == form::TWELVE_BIT && d.code == 0x90) st.where = place::COMMON;
-    place_bytes(st, placed);
+    if (row.kind == item_kind::USECODE) st.where = place::CODE;
+    if (row.kind == item_kind::USEDATA) st.where = place::DATA;
+    if (row.kind == item_kind::USECOMN) st.where = place::COMMON;
+    // What the item places in a linked image; items the linker refuses place nothing.
+    if (row.linked)
+        place_bytes(st, row.placed == objfmt::PLACED_BY_OPERAND ? by_operand : row.placed);
+}
+
+void add_word(const std::string& word, token_reader& r, item_stream& st) {
+    if (const item_row* row = find_item(word)) return add_item(*row, r, st);
+    if (const extra_word* m = find_member_word(word)) {
+        take_slot(st);
+        put_debug_item(m->name, m->member_kind, r, st.bytes);
+        return;
+    }
+    if (word == BYTES_WORD) {
+        take_slot(st);
+        std::vector<uint8_t> data = r.hex_bytes(BYTES_WORD, 0);
+        st.bytes.insert(st.bytes.end(), data.begin(), data.end());
+        return;
+    }
+    const bool top = take_slot(st);
+    const uint8_t placed = put_int(st.bytes, r.number(INT_WORD, -0x80000000LL, 0xFFFFFFFFLL));
+    if (top) place_bytes(st, placed);
+}
+
+bool is_item_word(const std::string& word) {
+    return word != "?" &&
+           (find_item(word) || find_member_word(word) || word == BYTES_WORD || word == INT_WORD);
 }
 
 } // namespace
 
 bool starts_items(const std::string& word) {
-    return find_item(word) != nullptr;
+    return is_item_word(word);
 }
 
 void add_items(const statement& s, item_stream& st) {
     token_reader r(s);
     while (!r.at_end()) {
         const token& t = r.take("item");
-        const item_def* d = t.quoted ? nullptr : find_item(t.text);
-        if (!d) r.fail("unknown item '" + t.text + "'");
-        add_item(*d, r, st);
+        if (t.quoted || !is_item_word(t.text)) r.fail("unknown item '" + t.text + "'");
+        add_word(t.text, r, st);
     }
 }
 
