@@ -20,7 +20,8 @@ std::vector<directory_entry> block_entries(const directory_block& block) {
         const void* nul = std::memchr(block.bytes + at, 0, DIRECTORY_BLOCK_SIZE - at);
         if (!nul) break;
         size_t len = static_cast<const unsigned char*>(nul) - (block.bytes + at);
-        entries.push_back({offset, std::string(reinterpret_cast<const char*>(block.bytes + at), len)});
+        entries.push_back(
+            {offset, std::string(reinterpret_cast<const char*>(block.bytes + at), len)});
         at += len + 1;
     }
     return entries;
@@ -28,26 +29,27 @@ std::vector<directory_entry> block_entries(const directory_block& block) {
 
 bool member_walker::next(member& m) {
     if (ended_) return false;
-    unsigned char b[objfmt::MODULE_HEADER_SIZE];
-    if (!in_.seek(next_) || in_.read(b, sizeof b) != sizeof b) {
-        ended_ = true;
-        return false;
-    }
     m = member{};
     m.pos = next_;
-    objfmt::decode_module_header(b, m.header);
-    if (m.header.magic == LIBRARY_MAGIC) {
+    objfmt::header_status st;
+    objfmt::read_module_header(in_, next_, objfmt::ACCEPT_ALL, m.header, &st);
+    switch (st.found) {
+    case objfmt::header_found::SHORT: ended_ = true; return false;
+    case objfmt::header_found::DIRECTORY:
         m.kind = member_kind::DIRECTORY;
         next_ += DIRECTORY_BLOCK_SIZE;
-    } else if (objfmt::magic_accepted(m.header.magic, objfmt::ACCEPT_ALL)) {
+        return true;
+    case objfmt::header_found::MODULE:
         m.kind = member_kind::MODULE;
         if (m.header.module_len == 0) ended_ = true;
         next_ += 4 * static_cast<uint64_t>(m.header.module_len);
-    } else {
+        return true;
+    case objfmt::header_found::NOT_ACCEPTED:
+        m.kind = member_kind::BAD;
         ended_ = true;
-        return false;
+        return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace lib

@@ -42,22 +42,28 @@ std::vector<directory_entry> block_entries(const directory_block& block);
 
 // ---- member walk ----
 
-enum class member_kind { DIRECTORY, MODULE };
+enum class member_kind {
+    DIRECTORY,
+    MODULE,
+    BAD, // 36 bytes whose first word is none of the four magics: the walk ends after it
+};
 
 struct member {
     member_kind kind = member_kind::MODULE;
-    uint64_t pos = 0;            // byte position of the member's first byte
+    uint64_t pos = 0;             // byte position of the member's first byte
     objfmt::module_header header; // the 36 bytes at pos (a directory block's too)
 };
 
 // Walks a library's members from offset 0: a directory block is followed by the member 2048
 // bytes later, a module by the member module_len * 4 bytes later. The walk ends at fewer than
-// 36 bytes, at a first word that is none of the four magics, and after a module whose
-// module_len is 0 (which would otherwise name itself as its successor).
+// 36 bytes, after a BAD member, and after a module whose module_len is 0 (which would
+// otherwise name itself as its successor).
 class member_walker {
   public:
     explicit member_walker(objfmt::stream& in, uint64_t start = 0) : in_(in), next_(start) {}
     bool next(member& m);
+    // Where the next member would start; once the file has ended, where it ended.
+    uint64_t position() const { return next_; }
 
   private:
     objfmt::stream& in_;

@@ -152,15 +152,15 @@ bool read_next_header(context& cx, module_at& m) {
     for (;;) {
         objfmt::stream& in = current_input(cx);
         const uint64_t pos = in.tell();
-        unsigned char raw[objfmt::MODULE_HEADER_SIZE];
-        if (!in.is_open() || in.read(raw, sizeof raw) != sizeof raw) {
+        objfmt::header_status st;
+        if (in.is_open()) objfmt::read_module_header(in, pos, objfmt::ACCEPT_ALL, m.header, &st);
+        if (st.found == objfmt::header_found::SHORT) {
             if (f.reading_library || !open_next_module_file(cx)) return false;
             continue;
         }
         m.pos = pos;
-        objfmt::decode_module_header(raw, m.header);
         const objfmt::module_header& h = m.header;
-        if (h.magic == LIBRARY_MAGIC) {
+        if (st.found == objfmt::header_found::DIRECTORY) {
             in.seek(pos + DIRECTORY_BLOCK_SIZE);
             continue;
         }

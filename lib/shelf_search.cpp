@@ -9,30 +9,26 @@ namespace lib::shelf {
 
 library_index index_library(objfmt::stream& in) {
     library_index ix;
-    uint64_t pos = 0;
-    for (;;) {
-        unsigned char raw[objfmt::MODULE_HEADER_SIZE];
-        if (!in.seek(pos) || in.read(raw, sizeof raw) != sizeof raw) break;
-        objfmt::module_header h;
-        objfmt::decode_module_header(raw, h);
-        if (h.magic == LIBRARY_MAGIC) {
-            pos += DIRECTORY_BLOCK_SIZE;
-            continue;
+    member_walker walker(in);
+    member m;
+    while (walker.next(m)) {
+        switch (m.kind) {
+        case member_kind::DIRECTORY: continue;
+        case member_kind::BAD: ix.stops.push_back(m.pos); return ix;
+        case member_kind::MODULE: break;
         }
-        const bool searchable = objfmt::magic_accepted(h.magic, objfmt::ACCEPT_SMALL_LARGE);
+        const bool searchable = objfmt::magic_accepted(m.header.magic, objfmt::ACCEPT_SMALL_LARGE);
         if (searchable)
-            ix.modules[name_key(h.module_name)].push_back(pos);
+            ix.modules[name_key(m.header.module_name)].push_back(m.pos);
         else
-            ix.stops.push_back(pos);
-        if (!objfmt::magic_accepted(h.magic, objfmt::ACCEPT_ALL)) return ix;
-        if (h.module_len == 0) {
+            ix.stops.push_back(m.pos);
+        if (m.header.module_len == 0) {
             // A search would compare this module and then step nowhere: it ends here.
-            if (searchable) ix.stops.push_back(pos + 1);
+            if (searchable) ix.stops.push_back(m.pos + 1);
             return ix;
         }
-        pos += 4 * uint64_t(h.module_len);
     }
-    ix.stops.push_back(pos);
+    ix.stops.push_back(walker.position());
     return ix;
 }
 

@@ -12,9 +12,12 @@ namespace {
 
 constexpr unsigned FILE_MAGICS = objfmt::ACCEPT_SMALL_LARGE;
 
-// Reads the 36 bytes at `pos` into the header buffer (and so into the message prefix).
+// Reads the 36 bytes at `pos` into the header buffer (and so into the message prefix). A
+// header cut by the end of the file names no module.
 bool read_header_at(context& ctx, uint64_t pos, unsigned accepted) {
-    auto c = objfmt::read_module_header(ctx.input.file, pos, accepted, ctx.input.header);
+    objfmt::header_status st;
+    auto c = objfmt::read_module_header(ctx.input.file, pos, accepted, ctx.input.header, &st);
+    if (st.found == objfmt::header_found::SHORT) ctx.input.header = objfmt::module_header{};
     set_context_module(ctx, ctx.input.header.module_name);
     return c == objfmt::condition::OK;
 }
@@ -45,15 +48,15 @@ void open_input(context& ctx, const std::string& name, bool is_library) {
     if (!ctx.input.file.open(path) && !search_path(ctx, path)) fatal(ctx, "Can't open.");
     // The header buffer holds whatever arrived: a file too short for a header still shows
     // the name bytes it has in the prefix.
-    unsigned char bytes[objfmt::MODULE_HEADER_SIZE] = {};
-    const size_t got = ctx.input.file.read(bytes, sizeof bytes);
-    objfmt::decode_module_header(bytes, ctx.input.header);
+    objfmt::header_status st;
+    objfmt::read_module_header(ctx.input.file, 0, FILE_MAGICS, ctx.input.header, &st);
     set_context_module(ctx, ctx.input.header.module_name);
-    if (got != sizeof bytes) fatal(ctx, "Couldn't read object file!!");
-    const uint16_t magic = ctx.input.header.magic;
-    if (magic != objfmt::MAGIC_SMALL_CODE && magic != objfmt::LIBRARY_MAGIC &&
-        magic != objfmt::MAGIC_LARGE_CODE)
-        fatal(ctx, "Not an object file!");
+    switch (st.found) {
+    case objfmt::header_found::SHORT: fatal(ctx, "Couldn't read object file!!");
+    case objfmt::header_found::NOT_ACCEPTED: fatal(ctx, "Not an object file!");
+    case objfmt::header_found::MODULE:
+    case objfmt::header_found::DIRECTORY: break; // a module, or a library to scan
+    }
     journal_add_file(ctx, ctx.diag.cur_file);
 }
 

@@ -438,8 +438,11 @@ void load_module(context& ctx, module_entry& me) {
     st.data_range_reported = false;
     loaded_module m;
     m.entry = &me;
+    objfmt::header_status found;
     if (objfmt::read_module_header(st.file, static_cast<uint32_t>(me.header_offset),
-                                   objfmt::ACCEPT_SMALL_LARGE, m.header) != objfmt::condition::OK) {
+                                   objfmt::ACCEPT_SMALL_LARGE, m.header,
+                                   &found) != objfmt::condition::OK) {
+        if (found.found == objfmt::header_found::SHORT) m.header = objfmt::module_header{};
         set_context_module(ctx, m.header.module_name);
         fatal(ctx, "Error reading module on pass2.");
     }

@@ -119,13 +119,22 @@ void encode_module_header(const module_header& h, unsigned char b[MODULE_HEADER_
     put16(b + 34, h.header_flags);
 }
 
-condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted, module_header& h) {
-    h = module_header{};
-    unsigned char b[MODULE_HEADER_SIZE];
-    if (!in.seek(module_pos)) return condition::NOT_OBJECT;
-    if (in.read(b, sizeof b) != sizeof b) return condition::NOT_OBJECT;
+condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted, module_header& h,
+                             header_status* status) {
+    unsigned char b[MODULE_HEADER_SIZE] = {};
+    header_status st;
+    st.bytes = in.seek(module_pos) ? in.read(b, sizeof b) : 0;
     decode_module_header(b, h);
-    return magic_accepted(h.magic, accepted) ? condition::OK : condition::NOT_OBJECT;
+    if (st.bytes != sizeof b)
+        st.found = header_found::SHORT;
+    else if (h.magic == LIBRARY_MAGIC)
+        st.found = header_found::DIRECTORY;
+    else if (magic_accepted(h.magic, accepted))
+        st.found = header_found::MODULE;
+    else
+        st.found = header_found::NOT_ACCEPTED;
+    if (status) *status = st;
+    return st.found == header_found::MODULE ? condition::OK : condition::NOT_OBJECT;
 }
 
 // ---- symbol records ----

@@ -61,9 +61,24 @@ bool magic_accepted(uint16_t magic, unsigned accepted);
 void decode_module_header(const unsigned char bytes[MODULE_HEADER_SIZE], module_header& h);
 void encode_module_header(const module_header& h, unsigned char bytes[MODULE_HEADER_SIZE]);
 
-// Seeks to `module_pos` and reads the header. NOT_OBJECT when fewer than 36 bytes can be read
-// or the magic is not in `accepted`; `h` is filled in either case as far as it was read.
-condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted, module_header& h);
+// What lies at a module position, in the order it is checked.
+enum class header_found {
+    MODULE,       // 36 bytes with an accepted magic
+    SHORT,        // fewer than 36 bytes: the file ends inside the header
+    DIRECTORY,    // a library directory block (magic 0x616A)
+    NOT_ACCEPTED, // 36 bytes with a magic outside `accepted`
+};
+
+struct header_status {
+    header_found found = header_found::SHORT;
+    size_t bytes = 0; // bytes that arrived, at most 36
+};
+
+// Seeks to `module_pos` and reads the header. `h` holds every byte that arrived (the rest
+// zero), whatever the outcome; `status`, when given, tells what was found. OK for an
+// accepted module; NOT_OBJECT otherwise.
+condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted, module_header& h,
+                             header_status* status = nullptr);
 
 // Stream position of a part given in 4-byte units from the module start.
 inline uint64_t part_pos(uint64_t module_pos, uint32_t units) {

@@ -48,14 +48,17 @@ uint32_t module_reader::item_for(const std::string& file_name) {
 void module_reader::read_file(const std::string& file_name) {
     objfmt::stream in;
     if (!in.open(file_name)) throw read_failure{"Error opening ", file_name};
-    unsigned char bytes[objfmt::MODULE_HEADER_SIZE];
-    if (in.read(bytes, sizeof bytes) != sizeof bytes)
-        throw read_failure{"Error reading ", file_name};
     objfmt::module_header h;
-    objfmt::decode_module_header(bytes, h);
+    objfmt::header_status st;
+    objfmt::read_module_header(in, 0, objfmt::ACCEPT_SMALL, h, &st);
     // Only small-code modules: large-code modules and libraries are refused.
-    if (!objfmt::magic_accepted(h.magic, objfmt::ACCEPT_SMALL))
+    switch (st.found) {
+    case objfmt::header_found::SHORT: throw read_failure{"Error reading ", file_name};
+    case objfmt::header_found::DIRECTORY:
+    case objfmt::header_found::NOT_ACCEPTED:
         throw read_failure{"File not in proper format ", file_name};
+    case objfmt::header_found::MODULE: break;
+    }
     if (!in.seek(objfmt::part_pos(0, h.named_pos)))
         throw read_failure{"Error seeking in ", file_name};
 

@@ -113,7 +113,7 @@ void list_file(const std::string& file_name, const options& opts, totals& sums, 
     lib::member_walker walker(in);
     lib::member m;
     bool recognized = false;
-    while (walker.next(m)) {
+    while (walker.next(m) && m.kind != lib::member_kind::BAD) {
         recognized = true;
         if (m.kind == lib::member_kind::MODULE) list_module(file_name, in, m, opts, sums, out);
     }

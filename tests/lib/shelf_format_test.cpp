@@ -216,3 +216,43 @@ TEST(ShelfFormat, DirectoryReadsBackThroughTheChain) {
         if (m.kind == lib::member_kind::DIRECTORY) walked.push_back(m.pos);
     EXPECT_EQ(walked, chain);
 }
+
+// The walk reports a member that is neither a directory block nor a module, with its place,
+// and ends there; a header cut by the end of the file ends it quietly.
+TEST(LibraryWalk, ABadMemberIsReportedWhereItStands) {
+    const std::string library = "library\nblock\nmodule a\nTHEEND\n";
+    std::string foreign = "append 12 34"; // 36 bytes, and a magic that is none of the four
+    for (int i = 0; i < 34; ++i)
+        foreign += " 00";
+    struct walk_case {
+        const char* what;
+        std::string text;
+        std::vector<lib::member_kind> kinds;
+    } const cases[] = {
+        {"bad member after a module",
+         library + foreign + "\n",
+         {lib::member_kind::DIRECTORY, lib::member_kind::MODULE, lib::member_kind::BAD}},
+        {"header cut short",
+         library + "append 4a 41 00\n",
+         {lib::member_kind::DIRECTORY, lib::member_kind::MODULE}},
+    };
+    for (const walk_case& c : cases) {
+        scratch_dir dir;
+        make("w.lib", c.text);
+        host::in_file in;
+        ASSERT_TRUE(in.open("w.lib"));
+        lib::member_walker walk(in);
+        std::vector<lib::member> members;
+        for (lib::member m; walk.next(m);)
+            members.push_back(m);
+        std::vector<lib::member_kind> kinds;
+        for (const lib::member& m : members)
+            kinds.push_back(m.kind);
+        ASSERT_EQ(kinds, c.kinds) << c.what;
+        // Each member starts where the one before it ends.
+        EXPECT_EQ(members[1].pos, 2048u) << c.what;
+        if (members.size() == 3) {
+            EXPECT_EQ(members[2].pos, 2048u + 4 * members[1].header.module_len) << c.what;
+        }
+    }
+}

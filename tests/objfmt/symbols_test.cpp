@@ -20,8 +20,8 @@ TEST(ModuleHeader, MagicsAreAcceptedPerCaller) {
         {"large", objfmt::ACCEPT_SMALL, condition::NOT_OBJECT},
     };
     for (const auto& c : cases) {
-        objfmt_test::byte_stream s(objfmt_test::module_bytes(
-            std::string("module m\nmagic ") + c.magic + "\nTHEEND\n"));
+        objfmt_test::byte_stream s(
+            objfmt_test::module_bytes(std::string("module m\nmagic ") + c.magic + "\nTHEEND\n"));
         objfmt::module_header h;
         EXPECT_EQ(objfmt::read_module_header(s.in, 0, c.accepted, h), c.expected) << c.magic;
     }
@@ -31,6 +31,40 @@ TEST(ModuleHeader, ShortFileIsNotAnObject) {
     objfmt_test::byte_stream s(objfmt_test::module_bytes("module m\nTHEEND\ntruncate 35\n"));
     objfmt::module_header h;
     EXPECT_EQ(objfmt::read_module_header(s.in, 0, objfmt::ACCEPT_ALL, h), condition::NOT_OBJECT);
+}
+
+TEST(ModuleHeader, ReportsWhatArrivedAndKeepsItsBytes) {
+    struct header_case {
+        const char* what;
+        const char* lines; // fixture lines of the module
+        unsigned accepted;
+        objfmt::header_found found;
+        size_t bytes;
+        const char* name; // decoded from what arrived
+    } const cases[] = {
+        {"whole module", "", objfmt::ACCEPT_ALL, objfmt::header_found::MODULE, 36, "abcdefgh"},
+        {"cut in the name", "truncate 6\n", objfmt::ACCEPT_ALL, objfmt::header_found::SHORT, 6,
+         "abcd"},
+        {"cut before the last byte", "truncate 35\n", objfmt::ACCEPT_ALL,
+         objfmt::header_found::SHORT, 35, "abcdefgh"},
+        {"magic not accepted", "", objfmt::ACCEPT_LARGE, objfmt::header_found::NOT_ACCEPTED, 36,
+         "abcdefgh"},
+        {"directory block", "magic 0x616A\n", objfmt::ACCEPT_ALL, objfmt::header_found::DIRECTORY,
+         36, "abcdefgh"},
+    };
+    for (const header_case& c : cases) {
+        objfmt_test::byte_stream s(
+            objfmt_test::module_bytes("module abcdefgh\n" + std::string(c.lines) + "THEEND\n"));
+        objfmt::module_header h;
+        objfmt::header_status st;
+        const condition got = objfmt::read_module_header(s.in, 0, c.accepted, h, &st);
+        EXPECT_EQ(got,
+                  c.found == objfmt::header_found::MODULE ? condition::OK : condition::NOT_OBJECT)
+            << c.what;
+        EXPECT_EQ(st.found, c.found) << c.what;
+        EXPECT_EQ(st.bytes, c.bytes) << c.what;
+        EXPECT_EQ(objfmt::module_name_text(h), c.name) << c.what;
+    }
 }
 
 TEST(ModuleHeader, FieldsAndNameOfAFullEightCharacterName) {
@@ -123,7 +157,7 @@ TEST(ReadName, EndsAtNulOrHighBitAndKeepsAtMostTheLimit) {
     ASSERT_TRUE(objfmt::read_name(s.in, name, {2, objfmt::name_end::NUL_ONLY}, &cut));
     EXPECT_EQ(name, "cd");
     EXPECT_TRUE(cut);
-    EXPECT_EQ(s.in.tell(), 8u); // the rest of the long name was consumed
+    EXPECT_EQ(s.in.tell(), 8u);                            // the rest of the long name was consumed
     EXPECT_FALSE(objfmt::read_name(s.in, name, {}, &cut)); // "g" runs into the end of the file
 }
 
