@@ -61,6 +61,14 @@ constexpr item_row ROWS[] = {
     {k::NLINE, "NLINE", 0xFF, 0xFF, f::NONE, 0, false, false, true},
 };
 
+// The rows stand in the order of item_kind, so a kind is its row's index.
+constexpr bool rows_in_kind_order() {
+    for (size_t r = 0; r < std::size(ROWS); ++r)
+        if (static_cast<size_t>(ROWS[r].kind) != r) return false;
+    return true;
+}
+static_assert(rows_in_kind_order());
+
 // Row index of each item byte.
 constexpr std::array<uint8_t, 256> index_rows() {
     std::array<uint8_t, 256> index{};
@@ -80,6 +88,10 @@ std::span<const item_row> item_table() {
 
 const item_row& item_row_of(uint8_t byte) {
     return ROWS[ROW_OF_BYTE[byte]];
+}
+
+const item_row& item_row_for(item_kind kind) {
+    return ROWS[static_cast<size_t>(kind)];
 }
 
 } // namespace objfmt

@@ -99,6 +99,12 @@ std::span<const item_row> item_table();
 // The row of an item byte.
 const item_row& item_row_of(uint8_t byte);
 
+// The row of a kind, and the byte a writer puts for it (a class's byte with nibble 0).
+const item_row& item_row_for(item_kind kind);
+inline uint8_t item_byte(item_kind kind) {
+    return item_row_for(kind).first;
+}
+
 inline bool is_debug_kind(item_kind k) {
     return k >= item_kind::DBG_BLOCK && k <= item_kind::DBG_SOURCE_LINE;
 }
