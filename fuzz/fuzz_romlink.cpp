@@ -5,6 +5,7 @@
 //   control bits: 0 -v, 1 -x, 2 +a, 3 +d 8000, 4 the library goes into overlay 1,
 //                 5 -m, 6 +c 1000, 7 +u 20000 +s 100
 #include "fuzz/fuzz_support.h"
+#include "imgfmt/image_format.h"
 #include "link/driver.h"
 
 namespace {
@@ -42,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzing::bytes image = s.read("img");
     const bool exists = s.exists("img");
     const unsigned magic = image.size() >= 2 ? image[0] << 8 | image[1] : 0xFFFFFFFF;
-    if (status == 0 && (magic != 0x601A && magic != 0x601B))
+    if (status == 0 && magic != imgfmt::IMAGE_MAGIC && magic != imgfmt::IMAGE_MAGIC_BASES)
         fuzzing::violation("a clean link left no image with a valid magic word");
-    if (status != 0 && exists && magic != 0)
+    if (status != 0 && exists && magic != imgfmt::IMAGE_MAGIC_FAILED)
         fuzzing::violation("a failed link (status " + std::to_string(status) +
                            ") left an image with a valid magic word");
     return 0;
