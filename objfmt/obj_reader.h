@@ -237,7 +237,7 @@ struct loader_item {
 // when the item's own operand bytes are cut.
 condition read_item(stream& in, loader_item& item);
 
-// The name the dump tool prints for an item byte ("THEEND", "GBLSYM", "LRGCODE", ...).
+// The name of an item byte's row ("THEEND", "GBLSYM", "LRGCODE", ...; "?" when unassigned).
 const char* item_name(uint8_t code);
 
 // ---- operand expressions ----
