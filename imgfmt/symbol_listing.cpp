@@ -80,9 +80,10 @@ struct reader {
     line_cursor lines;
     listing_read result;
 
-    bool fail(std::string cause) {
+    bool fail(std::string cause) { return fail_at(lines.number, std::move(cause)); }
+    bool fail_at(unsigned line, std::string cause) {
         result.ok = false;
-        result.line = lines.number;
+        result.line = line;
         result.cause = std::move(cause);
         return false;
     }
@@ -101,18 +102,19 @@ struct reader {
         return fail("the listing ends inside a block");
     }
 
-    bool check_hunk(const listed_hunk& h, unsigned number) {
+    // `heading` is the line of the hunk's heading; its symbols follow it line by line.
+    bool check_hunk(const listed_hunk& h, unsigned number, unsigned heading) {
         const auto& s = h.symbols;
+        const std::string hunk = "hunk " + std::to_string(number);
         if (s.empty() || s.front().name != hunk_org_name(number))
-            return fail("hunk " + std::to_string(number) + " does not begin with " +
-                        hunk_org_name(number));
+            return fail_at(heading + 1, hunk + " does not begin with " + hunk_org_name(number));
         if (s.size() < 2 || s.back().name != hunk_end_name(number))
-            return fail("hunk " + std::to_string(number) + " does not end with " +
-                        hunk_end_name(number));
+            return fail_at(heading + static_cast<unsigned>(s.size()),
+                           hunk + " does not end with " + hunk_end_name(number));
         for (size_t i = 1; i < s.size(); ++i)
             if (s[i].value < s[i - 1].value)
-                return fail("the symbols of hunk " + std::to_string(number) +
-                            " are not in address order");
+                return fail_at(heading + 1 + static_cast<unsigned>(i),
+                               "the symbols of " + hunk + " are not in address order");
         return true;
     }
 
@@ -136,16 +138,14 @@ struct reader {
                             std::to_string(out.hunks.size()) + " was due");
             if (hunk < 3 && segment != 0)
                 return fail("hunk " + std::to_string(hunk) + " is not in the root");
+            const unsigned heading = lines.number;
             listed_hunk h;
             h.segment = segment;
             if (!read_block(h.symbols)) return false;
             out.hunks.push_back(std::move(h));
-            if (!check_hunk(out.hunks.back(), hunk)) return false;
+            if (!check_hunk(out.hunks.back(), hunk, heading)) return false;
         }
-        if (out.hunks.size() < 3) {
-            lines.number = 0;
-            return fail("no blocks for hunks 0 to 2: not a symbol listing");
-        }
+        if (out.hunks.size() < 3) return fail_at(0, "no blocks for hunks 0 to 2: not a symbol listing");
         result.ok = true;
         return true;
     }
