@@ -61,8 +61,8 @@ bool touches(const elf_segment& a, const part& b) {
 
 // Parts that follow each other in memory share a segment: the uninitialised data always joins
 // the data before it (as .bss joins .data); with `merge` the data also joins the code.
-std::vector<elf_segment> build_segments(const rom_program& p, std::vector<part> parts,
-                                        bool merge, std::vector<int>& segment_of) {
+std::vector<elf_segment> build_segments(const rom_program& p, std::vector<part> parts, bool merge,
+                                        std::vector<int>& segment_of) {
     std::stable_sort(parts.begin(), parts.end(),
                      [](const part& a, const part& b) { return a.vaddr < b.vaddr; });
     std::vector<elf_segment> segments;
@@ -108,8 +108,8 @@ uint32_t symbol_type(unsigned hunk) {
 }
 
 // Every symbol of the listing; its size reaches to the next higher address in its hunk.
-void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of_hunk,
-                        int jtab, uint32_t jtab_end, elf_plan& plan) {
+void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of_hunk, int jtab,
+                        uint32_t jtab_end, elf_plan& plan) {
     const auto& hunks = p.listing.hunks;
     for (unsigned h = 0; h < hunks.size(); ++h) {
         const auto& syms = hunks[h].symbols;
@@ -131,7 +131,8 @@ void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of
             if (!e.name.empty()) plan.symbols.push_back(std::move(e));
     }
     for (const imgfmt::listed_symbol& a : p.listing.absolutes)
-        if (!a.name.empty()) plan.symbols.push_back({a.name, a.value, 0, STT_NOTYPE, ABSOLUTE_SECTION});
+        if (!a.name.empty())
+            plan.symbols.push_back({a.name, a.value, 0, STT_NOTYPE, ABSOLUTE_SECTION});
 }
 
 std::optional<uint32_t> parse_hex(std::string s) {
@@ -159,7 +160,8 @@ std::optional<uint32_t> find_entry(const rom_program& p, const entry_choice& e,
         for (const auto& s : p.listing.absolutes)
             if (s.name == e.name) return s.value;
         if (auto v = parse_hex(e.name)) return v;
-        error = "entry '" + e.name + "' is neither a symbol of the listing nor a hexadecimal address";
+        error =
+            "entry '" + e.name + "' is neither a symbol of the listing nor a hexadecimal address";
         return std::nullopt;
     }
     return std::nullopt;
@@ -185,7 +187,8 @@ plan_result plan_elf(const rom_program& p, const plan_options& options) {
     if (p.code.size) parts.push_back({CODE, p.code_base, p.code.size, p.code, PF_R | PF_X});
     if (p.data.size) parts.push_back({DATA, p.data_base, p.data.size, p.data, data_flags});
     if (p.udata_size)
-        parts.push_back({UDATA, p.udata_base, p.udata_size, {p.data.offset + p.data.size, 0}, PF_R | PF_W});
+        parts.push_back(
+            {UDATA, p.udata_base, p.udata_size, {p.data.offset + p.data.size, 0}, PF_R | PF_W});
     std::vector<int> segment_of(3, -1);
     plan.segments = build_segments(p, parts, options.merge, segment_of);
     r.error = check_segments(plan.segments);
@@ -197,14 +200,15 @@ plan_result plan_elf(const rom_program& p, const plan_options& options) {
         return static_cast<int>(plan.sections.size()) - 1;
     };
     std::vector<int> section_of_hunk(p.listing.hunks.size(), -1);
-    section_of_hunk[0] = add(".text", SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR, p.code_base,
-                             p.code, segment_of[CODE]);
+    section_of_hunk[0] = add(".text", SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR, p.code_base, p.code,
+                             segment_of[CODE]);
     int jtab = -1;
     if (jtab_size)
         jtab = add(".jtab", SHT_PROGBITS, SHF_ALLOC | SHF_WRITE | SHF_EXECINSTR, p.data_base,
                    {p.data.offset, jtab_size}, segment_of[DATA]);
-    section_of_hunk[1] = add(".data", SHT_PROGBITS, SHF_ALLOC | SHF_WRITE, p.data_base + jtab_size,
-                             {p.data.offset + jtab_size, p.data.size - jtab_size}, segment_of[DATA]);
+    section_of_hunk[1] =
+        add(".data", SHT_PROGBITS, SHF_ALLOC | SHF_WRITE, p.data_base + jtab_size,
+            {p.data.offset + jtab_size, p.data.size - jtab_size}, segment_of[DATA]);
     section_of_hunk[2] = add(".bss", SHT_NOBITS, SHF_ALLOC | SHF_WRITE, p.udata_base,
                              {0, p.udata_size}, segment_of[UDATA]);
     for (const overlay_hunk& o : p.overlays)

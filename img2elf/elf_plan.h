@@ -25,7 +25,7 @@ namespace img2elf {
 
 struct elf_segment {
     uint32_t vaddr = 0, paddr = 0, memsz = 0;
-    byte_span bytes; // file bytes, from the program's payload
+    byte_span bytes;    // file bytes, from the program's payload
     uint32_t flags = 0; // PF_R, PF_W, PF_X
 };
 
@@ -34,7 +34,7 @@ struct elf_section {
     uint32_t type = 0;  // SHT_PROGBITS or SHT_NOBITS
     uint32_t flags = 0; // SHF_ALLOC, SHF_WRITE, SHF_EXECINSTR
     uint32_t addr = 0;
-    byte_span bytes; // for SHT_NOBITS only the size counts
+    byte_span bytes;  // for SHT_NOBITS only the size counts
     int segment = -1; // the segment that loads it, -1 for none
 };
 

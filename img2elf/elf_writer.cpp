@@ -72,8 +72,7 @@ class writer {
         elf_ = elf.get();
         layout_ = lay_out(plan_, symbols_.size() * sizeof(Elf32_Sym), strtab_.bytes.size(),
                           shstrtab_.bytes.size());
-        if (!write_header() || !write_program_headers() || !write_sections() ||
-            !write_tables())
+        if (!write_header() || !write_program_headers() || !write_sections() || !write_tables())
             return fail(error);
         elf_flagelf(elf_, ELF_C_SET, ELF_F_LAYOUT);
         if (elf_update(elf_, ELF_C_WRITE) < 0) return fail(error);
@@ -102,8 +101,8 @@ class writer {
             s.st_value = e.value;
             s.st_size = e.size;
             s.st_info = ELF32_ST_INFO(STB_GLOBAL, e.type);
-            s.st_shndx = e.section == ABSOLUTE_SECTION ? SHN_ABS
-                                                       : static_cast<Elf32_Half>(e.section + 1);
+            s.st_shndx =
+                e.section == ABSOLUTE_SECTION ? SHN_ABS : static_cast<Elf32_Half>(e.section + 1);
             symbols_.push_back(s);
         }
         for (const elf_section& s : plan_.sections)
@@ -181,9 +180,8 @@ class writer {
     bool write_sections() {
         for (size_t i = 0; i < plan_.sections.size(); ++i) {
             const elf_section& s = plan_.sections[i];
-            if (!add_section(section_names_[i], s.type, s.flags, s.addr,
-                             layout_.section_offset[i], program_.payload.data() + s.bytes.offset,
-                             s.bytes.size, ELF_T_BYTE, 2))
+            if (!add_section(section_names_[i], s.type, s.flags, s.addr, layout_.section_offset[i],
+                             program_.payload.data() + s.bytes.offset, s.bytes.size, ELF_T_BYTE, 2))
                 return false;
         }
         return true;

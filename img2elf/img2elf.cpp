@@ -77,8 +77,8 @@ int convert(const settings& s, host::console& con) {
 
     // The image through the image format's reader, and the listing that names its parts;
     // both are checked to come from the same link before anything is written.
-    std::vector<uint8_t> image = read_whole(
-        s.image_name, imgfmt::IMAGE_HEADER_SIZE_BASES + 2 * MAX_PROGRAM_BYTES, "image");
+    std::vector<uint8_t> image =
+        read_whole(s.image_name, imgfmt::IMAGE_HEADER_SIZE_BASES + 2 * MAX_PROGRAM_BYTES, "image");
     std::string listing = read_listing(s);
     program_read pr = read_program(image, s.image_name, listing, s.listing_name);
     if (!pr.ok) throw run_error{pr.error.file, pr.error.cause};
@@ -86,8 +86,9 @@ int convert(const settings& s, host::console& con) {
 
     // Older linkers leave off the part of the last page that nothing wrote.
     if (program.missing)
-        host::print(con.err, "img2elf: warning: %s: ends %llu bytes short of its hunks; they "
-                             "are read as 0\n",
+        host::print(con.err,
+                    "img2elf: warning: %s: ends %llu bytes short of its hunks; they "
+                    "are read as 0\n",
                     s.image_name.c_str(), static_cast<unsigned long long>(program.missing));
 
     // Segments, sections and symbols, decided in full before the file is begun.

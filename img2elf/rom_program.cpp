@@ -45,8 +45,7 @@ bool listing_matches(rom_program& p, uint64_t file_payload) {
     const uint32_t org[3] = {p.code_base, p.data_base, p.udata_base};
     const uint32_t size[3] = {p.code.size, p.data.size, p.udata_size};
     for (unsigned i = 0; i < 3; ++i)
-        if (hunks[i].org() != org[i] || hunks[i].end() != uint32_t(org[i] + size[i]))
-            return false;
+        if (hunks[i].org() != org[i] || hunks[i].end() != uint32_t(org[i] + size[i])) return false;
     uint64_t offset = uint64_t{p.code.size} + p.data.size;
     for (unsigned i = 3; i < hunks.size(); ++i) {
         if (hunks[i].org() != 0) return false;

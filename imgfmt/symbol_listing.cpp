@@ -145,7 +145,8 @@ struct reader {
             out.hunks.push_back(std::move(h));
             if (!check_hunk(out.hunks.back(), hunk, heading)) return false;
         }
-        if (out.hunks.size() < 3) return fail_at(0, "no blocks for hunks 0 to 2: not a symbol listing");
+        if (out.hunks.size() < 3)
+            return fail_at(0, "no blocks for hunks 0 to 2: not a symbol listing");
         result.ok = true;
         return true;
     }

@@ -29,7 +29,7 @@ struct listed_symbol {
 };
 
 struct listed_hunk {
-    unsigned segment = 0; // overlay number, 0 for the root
+    unsigned segment = 0;               // overlay number, 0 for the root
     std::vector<listed_symbol> symbols; // begins with __H<n>_org, ends with __H<n>_end
     uint32_t org() const { return symbols.front().value; }
     uint32_t end() const { return symbols.back().value; }

@@ -75,7 +75,7 @@ TEST_F(ExampleElf, ReadelfFindsNothingToWarnAbout) {
     EXPECT_FALSE(contains(out, "Warning") || contains(out, "Error")) << out;
     EXPECT_TRUE(contains(out, "Flags:                             0x1000000, m68000")) << out;
     EXPECT_TRUE(contains(out, "Entry point address:               0x30")) << out; // reset vector
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(work("demo.elf").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
 }
@@ -113,9 +113,8 @@ TEST(Qemu, MergedProgramExitsWithTheStatusItComputes) {
     ts::scratch_dir dir;
     ts::write_file("prog.r", fixture::build_or_throw(EXIT_STATUS_PROGRAM));
     std::string out;
-    ASSERT_EQ(ts::run_command("'" + ts::program_path("romlink") +
-                                  "' -t +c 100000 -o prog prog.r 2>&1",
-                              &out),
+    ASSERT_EQ(ts::run_command(
+                  "'" + ts::program_path("romlink") + "' -t +c 100000 -o prog prog.r 2>&1", &out),
               0)
         << out;
     ts::run_result r = ts::run(img2elf::run, {"--merge", "prog"});
@@ -137,8 +136,13 @@ TEST(Img2elf, RefusesBadInputsAndLeavesNoFile) {
         const char* message;
     };
     const bad_input cases[] = {
-        {"shorter than a header", [] { write_program(); ts::write_file("img", {0x60, 0x1a, 0}); },
-         {"img"}, "img: shorter than an image header"},
+        {"shorter than a header",
+         [] {
+             write_program();
+             ts::write_file("img", {0x60, 0x1a, 0});
+         },
+         {"img"},
+         "img: shorter than an image header"},
         {"error-marked image",
          [] {
              write_program();
@@ -146,7 +150,8 @@ TEST(Img2elf, RefusesBadInputsAndLeavesNoFile) {
              b[0] = b[1] = 0;
              ts::write_file("img", b);
          },
-         {"img"}, "img: the link that wrote this image counted errors (magic 0)"},
+         {"img"},
+         "img: the link that wrote this image counted errors (magic 0)"},
         {"foreign listing",
          [] {
              layout other;
@@ -154,7 +159,8 @@ TEST(Img2elf, RefusesBadInputsAndLeavesNoFile) {
              write_program();
              ts::write_text("img.sym", listing_of(other));
          },
-         {"img"}, "img.sym: listing does not belong to the image"},
+         {"img"},
+         "img.sym: listing does not belong to the image"},
         {"image longer than its hunks",
          [] {
              write_program();
@@ -162,17 +168,29 @@ TEST(Img2elf, RefusesBadInputsAndLeavesNoFile) {
              b.push_back(0);
              ts::write_file("img", b);
          },
-         {"img"}, "img.sym: listing does not belong to the image"},
+         {"img"},
+         "img.sym: listing does not belong to the image"},
         {"malformed listing",
          [] {
              write_program();
              std::string text = ts::read_text("img.sym");
              ts::write_text("img.sym", text.replace(text.find("\t00100000 __H0_org"), 1, " "));
          },
-         {"img"}, "img.sym: line 2: not a symbol line"},
-        {"no listing", [] { write_program(); host::remove_file("img.sym"); }, {"img"},
+         {"img"},
+         "img.sym: line 2: not a symbol line"},
+        {"no listing",
+         [] {
+             write_program();
+             host::remove_file("img.sym");
+         },
+         {"img"},
          "img.sym: no symbol listing (link with -t to write it, or name it with -s)"},
-        {"no image", [] { write_program(); host::remove_file("img"); }, {"img"},
+        {"no image",
+         [] {
+             write_program();
+             host::remove_file("img");
+         },
+         {"img"},
          "img: cannot open image: No such file or directory"},
         {"overlapping bases",
          [] {
@@ -182,12 +200,19 @@ TEST(Img2elf, RefusesBadInputsAndLeavesNoFile) {
              l.udata_base = 0x200000;
              write_program(l);
          },
-         {"img"}, "img: code, data and uninitialised data overlap"},
-        {"output over the image", [] { write_program(); }, {"-o", "img", "img"},
+         {"img"},
+         "img: code, data and uninitialised data overlap"},
+        {"output over the image",
+         [] { write_program(); },
+         {"-o", "img", "img"},
          "img: the output would replace the input img"},
-        {"output over the listing", [] { write_program(); }, {"-o", "./img.sym", "img"},
+        {"output over the listing",
+         [] { write_program(); },
+         {"-o", "./img.sym", "img"},
          "./img.sym: the output would replace the input img.sym"},
-        {"unknown entry symbol", [] { write_program(); }, {"-e", "nowhere", "img"},
+        {"unknown entry symbol",
+         [] { write_program(); },
+         {"-e", "nowhere", "img"},
          "img: entry 'nowhere' is neither a symbol of the listing nor a hexadecimal address"},
     };
     for (const bad_input& c : cases) {
@@ -228,7 +253,8 @@ TEST(Img2elf, ImageCutShortReadsTheRestAsZero) {
     ts::write_file("img", b);
     ts::run_result r = ts::run(img2elf::run, {"-o", "out", "img"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "img2elf: warning: img: ends 6 bytes short of its hunks; they are read as 0\n");
+    EXPECT_EQ(r.err,
+              "img2elf: warning: img: ends 6 bytes short of its hunks; they are read as 0\n");
     EXPECT_TRUE(ts::exists("out"));
 }
 

@@ -56,19 +56,31 @@ TEST(Plan, SegmentsForEachLayout) {
     };
     // Code 0x100 bytes at 0x100000, data 0x10, uninitialised data 0x20.
     const layout_case cases[] = {
-        {"default: the data and its udata form one segment", layout{}, false,
+        {"default: the data and its udata form one segment",
+         layout{},
+         false,
          {{0x100000, 0x100000, 0x100, 0x100, RX}, {0x100100, 0x100100, 0x10, 0x30, RW}}},
-        {"default, merged: all three in one", layout{}, true,
+        {"default, merged: all three in one",
+         layout{},
+         true,
          {{0x100000, 0x100000, 0x110, 0x130, RWX}}},
-        {"+d: data in RAM, loaded after the code", bases(0x200000, 0x200010), false,
+        {"+d: data in RAM, loaded after the code",
+         bases(0x200000, 0x200010),
+         false,
          {{0x100000, 0x100000, 0x100, 0x100, RX}, {0x200000, 0x100100, 0x10, 0x30, RW}}},
-        {"+d merged: the code stays alone", bases(0x200000, 0x200010), true,
+        {"+d merged: the code stays alone",
+         bases(0x200000, 0x200010),
+         true,
          {{0x100000, 0x100000, 0x100, 0x100, RX}, {0x200000, 0x100100, 0x10, 0x30, RWX}}},
-        {"+d +u apart: three segments", bases(0x200000, 0x300000), false,
+        {"+d +u apart: three segments",
+         bases(0x200000, 0x300000),
+         false,
          {{0x100000, 0x100000, 0x100, 0x100, RX},
           {0x200000, 0x100100, 0x10, 0x10, RW},
           {0x300000, 0x300000, 0, 0x20, RW}}},
-        {"+u below the code: address order", bases(0x100100, 0x80000), true,
+        {"+u below the code: address order",
+         bases(0x100100, 0x80000),
+         true,
          {{0x80000, 0x80000, 0, 0x20, RW}, {0x100000, 0x100000, 0x110, 0x110, RWX}}},
     };
     for (const layout_case& c : cases) {
@@ -83,7 +95,8 @@ TEST(Plan, SegmentsForEachLayout) {
 
 TEST(Plan, OverlappingPartsAreRefused) {
     for (bool merge : {false, true}) {
-        img2elf::plan_result r = img2elf::plan_elf(program_of(bases(0x100080, 0x200000)), {merge, {}});
+        img2elf::plan_result r =
+            img2elf::plan_elf(program_of(bases(0x100080, 0x200000)), {merge, {}});
         EXPECT_FALSE(r.plan);
         EXPECT_NE(r.error.find("overlap"), std::string::npos) << r.error;
     }
@@ -102,8 +115,8 @@ TEST(Plan, SymbolsAndSlots) {
                  {{4, "ov"}}};
     // The data begins with slots for f and h, then a jmp to start: below h, so not a slot.
     std::vector<uint8_t> payload(0x20 + 0x1e + 8);
-    const uint8_t jumps[] = {0x4e, 0xf9, 0, 0, 0x10, 0x08, 0x4e, 0xf9, 0, 0, 0x10, 0x10,
-                             0x4e, 0xf9, 0, 0, 0x10, 0x00};
+    const uint8_t jumps[] = {0x4e, 0xf9, 0,    0,    0x10, 0x08, 0x4e, 0xf9, 0,
+                             0,    0x10, 0x10, 0x4e, 0xf9, 0,    0,    0x10, 0x00};
     std::copy(std::begin(jumps), std::end(jumps), payload.begin() + 0x20);
     elf_plan plan = plan_of(program_of(l, payload), false);
 
@@ -119,20 +132,56 @@ TEST(Plan, SymbolsAndSlots) {
         got.push_back({s.name, s.value, s.size, s.type,
                        s.section < 0 ? "ABS" : plan.sections[s.section].name});
     const std::vector<symbol> want = {
-        {"__H0_org", 0x1000, 0, STT_NOTYPE, ".text"},  {"start", 0x1000, 8, STT_FUNC, ".text"},
-        {"f", 0x1008, 8, STT_FUNC, ".text"},           {"g", 0x1008, 8, STT_FUNC, ".text"},
-        {"h", 0x1010, 0x10, STT_FUNC, ".text"},        {"__H0_end", 0x1020, 0, STT_NOTYPE, ".text"},
-        {"__H1_org", 0x1020, 0, STT_NOTYPE, ".jtab"},  {"table", 0x1032, 0xc, STT_OBJECT, ".data"},
-        {"__H1_end", 0x103e, 0, STT_NOTYPE, ".data"},  {"__H2_org", 0x103e, 0, STT_NOTYPE, ".bss"},
-        {"count", 0x103e, 4, STT_OBJECT, ".bss"},      {"__H2_end", 0x1042, 0, STT_NOTYPE, ".bss"},
-        {"__H3_org", 0, 0, STT_NOTYPE, ".overlay1"},   {"ov", 4, 4, STT_FUNC, ".overlay1"},
-        {"__H3_end", 8, 0, STT_NOTYPE, ".overlay1"},   {"_Storg_", 0x3042, 0, STT_NOTYPE, "ABS"},
-        {"STKSIZ", 0x2000, 0, STT_NOTYPE, "ABS"},      {"f.slot", 0x1020, 6, STT_FUNC, ".jtab"},
+        {"__H0_org", 0x1000, 0, STT_NOTYPE, ".text"}, {"start", 0x1000, 8, STT_FUNC, ".text"},
+        {"f", 0x1008, 8, STT_FUNC, ".text"},          {"g", 0x1008, 8, STT_FUNC, ".text"},
+        {"h", 0x1010, 0x10, STT_FUNC, ".text"},       {"__H0_end", 0x1020, 0, STT_NOTYPE, ".text"},
+        {"__H1_org", 0x1020, 0, STT_NOTYPE, ".jtab"}, {"table", 0x1032, 0xc, STT_OBJECT, ".data"},
+        {"__H1_end", 0x103e, 0, STT_NOTYPE, ".data"}, {"__H2_org", 0x103e, 0, STT_NOTYPE, ".bss"},
+        {"count", 0x103e, 4, STT_OBJECT, ".bss"},     {"__H2_end", 0x1042, 0, STT_NOTYPE, ".bss"},
+        {"__H3_org", 0, 0, STT_NOTYPE, ".overlay1"},  {"ov", 4, 4, STT_FUNC, ".overlay1"},
+        {"__H3_end", 8, 0, STT_NOTYPE, ".overlay1"},  {"_Storg_", 0x3042, 0, STT_NOTYPE, "ABS"},
+        {"STKSIZ", 0x2000, 0, STT_NOTYPE, "ABS"},     {"f.slot", 0x1020, 6, STT_FUNC, ".jtab"},
         {"h.slot", 0x1026, 6, STT_FUNC, ".jtab"},
     };
     EXPECT_EQ(got, want);
     ASSERT_EQ(plan.segments.size(), 2u);
     EXPECT_EQ(plan.segments[1].flags, RWX); // the slots are code
+}
+
+} // namespace
+
+namespace {
+
+TEST(Plan, EntryChoices) {
+    using img2elf::entry_choice;
+    layout l;
+    l.symbols = {{{0x100010, "main"}}};
+    std::vector<uint8_t> payload = {0, 0x10, 0x04, 0x42, 0, 0x10, 0, 0x30}; // two longs
+    const rom_program p = program_of(l, payload);
+    struct entry_case {
+        entry_choice choice;
+        uint32_t want;
+    };
+    const entry_case cases[] = {
+        {{entry_choice::code_base, ""}, 0x100000},
+        {{entry_choice::reset_vector, ""}, 0x100030}, // the long at code base + 4
+        {{entry_choice::named, "main"}, 0x100010},
+        {{entry_choice::named, "STKSIZ"}, 0x2000},   // an absolute symbol
+        {{entry_choice::named, "100020"}, 0x100020}, // not a symbol: hexadecimal
+        {{entry_choice::named, "0x100024"}, 0x100024},
+    };
+    for (const entry_case& c : cases) {
+        SCOPED_TRACE(c.choice.name);
+        img2elf::plan_result r = img2elf::plan_elf(p, {false, c.choice});
+        ASSERT_TRUE(r.plan) << r.error;
+        EXPECT_EQ(r.plan->entry, c.want);
+    }
+    layout tiny;
+    tiny.code_size = 6;
+    img2elf::plan_result r =
+        img2elf::plan_elf(program_of(tiny), {false, {entry_choice::reset_vector, ""}});
+    EXPECT_FALSE(r.plan);
+    EXPECT_EQ(r.error, "the code is too short to hold a reset vector");
 }
 
 } // namespace

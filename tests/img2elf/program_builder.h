@@ -55,8 +55,9 @@ inline std::string listing_of(const layout& l) {
         snprintf(buf, sizeof buf, "\t%08x ", v);
         text += buf + name + "\n";
     };
-    std::vector<std::pair<uint32_t, uint32_t>> hunks = {
-        {l.code_base, l.code_size}, {data_base_of(l), l.data_size}, {udata_base_of(l), l.udata_size}};
+    std::vector<std::pair<uint32_t, uint32_t>> hunks = {{l.code_base, l.code_size},
+                                                        {data_base_of(l), l.data_size},
+                                                        {udata_base_of(l), l.udata_size}};
     for (uint32_t o : l.overlay_sizes)
         hunks.push_back({0, o});
     for (unsigned i = 0; i < hunks.size(); ++i) {
