@@ -20,11 +20,7 @@ std::optional<settings> parse_command_line(const std::vector<std::string>& args,
             return true;
         };
         std::string v;
-        if (a == "--help") {
-            s.help = true;
-        } else if (a == "--version") {
-            s.version = true;
-        } else if (a == "--merge") {
+        if (a == "--merge") {
             s.plan.merge = true;
         } else if (a == "--reset-vector" || a == "-e") {
             if (entry_given) {
@@ -51,7 +47,6 @@ std::optional<settings> parse_command_line(const std::vector<std::string>& args,
             s.image_name = a;
         }
     }
-    if (s.help || s.version) return s;
     if (s.image_name.empty()) {
         error = "no image named";
         return std::nullopt;

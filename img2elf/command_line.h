@@ -5,7 +5,7 @@
 //   -e SYMBOL|HEX    the entry address: a symbol of the listing, else a hexadecimal number
 //   --reset-vector   the entry is the long at code base + 4 (the 68000's reset vector)
 //   --merge          parts that follow each other in memory share one R W X segment
-//   --help, --version
+// (--help and --version are answered before the command line is read.)
 #pragma once
 
 #include <optional>
@@ -21,7 +21,6 @@ struct settings {
     std::string listing_name; // the linker's name for the listing unless -s gave one
     std::string output_name;
     plan_options plan;
-    bool help = false, version = false;
 };
 
 // Reads the arguments; on a fault `error` says what is wrong and nothing is returned.

@@ -5,6 +5,7 @@
 #include "host/files.h"
 #include "host/print.h"
 #include "host/staged_file.h"
+#include "host/standard_options.h"
 #include "img2elf/command_line.h"
 #include "img2elf/elf_plan.h"
 #include "img2elf/elf_writer.h"
@@ -13,16 +14,14 @@
 namespace img2elf {
 namespace {
 
-const char* const USAGE[] = {
-    "usage: img2elf [options] IMAGE",
-    "  -o NAME          the ELF file to write (default: IMAGE.elf)",
-    "  -s FILE          the linker's symbol listing (default: IMAGE's name with .sym)",
-    "  -e SYMBOL|HEX    entry address: a symbol of the listing, else a hexadecimal number",
-    "  --reset-vector   entry address: the long at code base + 4 (the reset vector)",
-    "  --merge          parts that follow each other in memory share one segment",
-    "  --help, --version",
-};
-const char* const VERSION = "img2elf 1.0";
+constexpr const char* USAGE_LINE = "usage: img2elf [options] IMAGE";
+constexpr const char* USAGE =
+    "usage: img2elf [options] IMAGE\n"
+    "  -o NAME          the ELF file to write (default: IMAGE.elf)\n"
+    "  -s FILE          the linker's symbol listing (default: IMAGE's name with .sym)\n"
+    "  -e SYMBOL|HEX    entry address: a symbol of the listing, else a hexadecimal number\n"
+    "  --reset-vector   entry address: the long at code base + 4 (the reset vector)\n"
+    "  --merge          parts that follow each other in memory share one segment\n";
 
 // A run that cannot go on: the file at fault and why.
 struct run_error {
@@ -103,20 +102,12 @@ int convert(const settings& s, host::console& con) {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
+    if (host::answer_standard_option(args, {"img2elf", "", USAGE}, con)) return 0;
     std::string error;
     std::optional<settings> s = parse_command_line(args, error);
     if (!s) {
-        host::print(con.err, "img2elf: %s\n%s\n", error.c_str(), USAGE[0]);
+        host::print(con.err, "img2elf: %s\n%s\n", error.c_str(), USAGE_LINE);
         return 1;
-    }
-    if (s->help) {
-        for (const char* line : USAGE)
-            con.out << line << '\n';
-        return 0;
-    }
-    if (s->version) {
-        con.out << VERSION << '\n';
-        return 0;
     }
     try {
         return convert(*s, con);
