@@ -23,6 +23,9 @@ constexpr const char* USAGE =
     "  --reset-vector   entry address: the long at code base + 4 (the reset vector)\n"
     "  --merge          parts that follow each other in memory share one segment\n";
 
+// Far more than the listing of any program that fits in a 68000's memory.
+constexpr uint64_t MAX_LISTING_BYTES = uint64_t{1} << 28;
+
 // A run that cannot go on: the file at fault and why.
 struct run_error {
     std::string file;
@@ -50,7 +53,7 @@ std::string read_listing(const settings& s) {
     if (!host::file_exists(s.listing_name))
         throw run_error{s.listing_name, "no symbol listing (link with -t to write it, or name "
                                         "it with -s)"};
-    std::vector<uint8_t> bytes = read_whole(s.listing_name, UINT32_MAX, "symbol listing");
+    std::vector<uint8_t> bytes = read_whole(s.listing_name, MAX_LISTING_BYTES, "symbol listing");
     return std::string(bytes.begin(), bytes.end());
 }
 

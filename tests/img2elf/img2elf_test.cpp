@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -120,6 +121,31 @@ TEST(Qemu, MergedProgramExitsWithTheStatusItComputes) {
     ts::run_result r = ts::run(img2elf::run, {"--merge", "prog"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ts::run_command("qemu-m68k -cpu m68000 ./prog.elf"), 42);
+}
+
+// An overlay hunk of a real link: not loaded, linked for address 0, with its names.
+TEST(Overlay, BecomesAnUnloadedSectionWithItsNames) {
+    if (!have_tools({"m68k-linux-gnu-objdump"})) return;
+    ts::scratch_dir dir;
+    ts::write_file("prog.r", fixture::build_or_throw(EXIT_STATUS_PROGRAM));
+    ts::write_file("ov.r", fixture::build_or_throw("module ov\n"
+                                                   "named pg global 0 ovf\n"
+                                                   "named pg global 2 ovg\n"
+                                                   "ABSDATA 4e 71 4e 75   # nop; rts\n"
+                                                   "THEEND\n"));
+    std::string out;
+    ASSERT_EQ(ts::run_command("'" + ts::program_path("romlink") +
+                                  "' -t +c 100000 -o prog prog.r +o1 ov.r 2>&1",
+                              &out),
+              0)
+        << out;
+    ts::run_result r = ts::run(img2elf::run, {"prog"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(ts::run_command("m68k-linux-gnu-objdump -d -j .overlay1 prog.elf", &out), 0);
+    EXPECT_TRUE(contains(out, "00000000 <ovf>:\n   0:\t4e71 ")) << out;
+    EXPECT_TRUE(contains(out, "00000002 <ovg>:\n   2:\t4e75 ")) << out;
+    ASSERT_EQ(ts::run_command("m68k-linux-gnu-readelf -lW prog.elf", &out), 0);
+    EXPECT_FALSE(contains(out, ".overlay1")) << out; // in no segment
 }
 
 // A small program whose image and listing belong together.
@@ -241,6 +267,33 @@ TEST(Img2elf, FailedWriteLeavesNoFile) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(contains(r.err, "img2elf: img.elf: cannot ")) << r.err;
         EXPECT_EQ(ts::snapshot(), before);
+    }
+}
+
+// The listing is found under the linker's name for it; the output is the image's name with
+// ".elf" appended.
+TEST(Img2elf, FileNames) {
+    struct names {
+        std::vector<std::string> args;
+        std::string image, listing, output;
+    };
+    const names cases[] = {
+        {{"img"}, "img", "img.sym", "img.elf"},
+        {{"demo.bin"}, "demo.bin", "demo.sym", "demo.bin.elf"},
+        {{"-s", "other.lst", "img"}, "img", "other.lst", "img.elf"},
+        {{"img", "-o", "out"}, "img", "img.sym", "out"},
+    };
+    for (const names& c : cases) {
+        SCOPED_TRACE(c.output);
+        ts::scratch_dir dir;
+        layout l;
+        ts::write_file(c.image, image_of(l));
+        ts::write_text(c.listing, listing_of(l));
+        ts::run_result r = ts::run(img2elf::run, c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> want = {c.image, c.listing, c.output}; // nothing else
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(ts::list_dir("."), want);
     }
 }
 
