@@ -16,7 +16,7 @@ else()
   find_library(ROM68_LIBELF_LIBRARY elf)
   if(NOT ROM68_LIBELF_INCLUDE OR NOT ROM68_LIBELF_LIBRARY)
     message(FATAL_ERROR
-      "libelf (elfutils) was not found: it is needed to build img2elf. "
+      "libelf (elfutils) was not found: the programs that read and write ELF files need it. "
       "On Debian run ./setup.sh or apt-get install libelf-dev.")
   endif()
   add_library(rom68_libelf INTERFACE)
