@@ -280,6 +280,7 @@ TEST(Img2elf, FileNames) {
     const names cases[] = {
         {{"img"}, "img", "img.sym", "img.elf"},
         {{"demo.bin"}, "demo.bin", "demo.sym", "demo.bin.elf"},
+        {{"./img"}, "img", "img.sym", "img.elf"}, // the dot of "./" is not an extension's
         {{"-s", "other.lst", "img"}, "img", "other.lst", "img.elf"},
         {{"img", "-o", "out"}, "img", "img.sym", "out"},
     };
