@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 
 #include "host/bytes.h"
 
@@ -37,19 +36,27 @@ bool is_marker(const std::string& name, unsigned hunk) {
 // The jump table at the front of the data: slots are laid in the address order of their
 // targets, so the walk stops at the first 6 bytes that are not a jmp to a root code symbol
 // above the previous slot's target.
+// The first named root code symbol at `address` (the listing is in address order), or null.
+const std::string* code_symbol_at(const rom_program& p, uint32_t address) {
+    const auto& syms = p.listing.hunks[0].symbols;
+    auto it =
+        std::lower_bound(syms.begin(), syms.end(), address,
+                         [](const imgfmt::listed_symbol& s, uint32_t a) { return s.value < a; });
+    for (; it != syms.end() && it->value == address; ++it)
+        if (!it->name.empty() && !is_marker(it->name, 0)) return &it->name;
+    return nullptr;
+}
+
 std::vector<slot> find_slots(const rom_program& p) {
-    std::map<uint32_t, const std::string*> code_symbols;
-    for (const imgfmt::listed_symbol& s : p.listing.hunks[0].symbols)
-        if (!is_marker(s.name, 0) && !s.name.empty()) code_symbols.emplace(s.value, &s.name);
     std::vector<slot> slots;
-    const uint8_t* data = p.payload.data() + p.data.offset;
+    const uint8_t* data = p.payload() + p.data.offset;
     uint64_t previous = 0;
     for (uint32_t at = 0; at + SLOT_SIZE <= p.data.size; at += SLOT_SIZE) {
         if (host::get_be16(data + at) != JMP_ABSOLUTE_LONG) break;
         uint32_t target = host::get_be32(data + at + 2);
-        auto it = code_symbols.find(target);
-        if (it == code_symbols.end() || (!slots.empty() && target <= previous)) break;
-        slots.push_back({p.data_base + at, *it->second});
+        const std::string* name = code_symbol_at(p, target);
+        if (!name || (!slots.empty() && target <= previous)) break;
+        slots.push_back({p.data_base + at, *name});
         previous = target;
     }
     return slots;
@@ -111,6 +118,10 @@ uint32_t symbol_type(unsigned hunk) {
 void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of_hunk, int jtab,
                         uint32_t jtab_end, elf_plan& plan) {
     const auto& hunks = p.listing.hunks;
+    size_t count = p.listing.absolutes.size();
+    for (const auto& h : hunks)
+        count += h.symbols.size();
+    plan.symbols.reserve(count + p.data.size / 6); // and room for the slots
     for (unsigned h = 0; h < hunks.size(); ++h) {
         const auto& syms = hunks[h].symbols;
         std::vector<elf_symbol> out(syms.size());
@@ -152,7 +163,7 @@ std::optional<uint32_t> find_entry(const rom_program& p, const entry_choice& e,
             error = "the code is too short to hold a reset vector";
             return std::nullopt;
         }
-        return host::get_be32(p.payload.data() + p.code.offset + 4);
+        return host::get_be32(p.payload() + p.code.offset + 4);
     case entry_choice::named:
         for (const auto& h : p.listing.hunks)
             for (const auto& s : h.symbols)

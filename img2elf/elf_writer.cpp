@@ -181,7 +181,7 @@ class writer {
         for (size_t i = 0; i < plan_.sections.size(); ++i) {
             const elf_section& s = plan_.sections[i];
             if (!add_section(section_names_[i], s.type, s.flags, s.addr, layout_.section_offset[i],
-                             program_.payload.data() + s.bytes.offset, s.bytes.size, ELF_T_BYTE, 2))
+                             program_.payload() + s.bytes.offset, s.bytes.size, ELF_T_BYTE, 2))
                 return false;
         }
         return true;

@@ -32,7 +32,7 @@ struct run_error {
     std::string cause;
 };
 
-std::vector<uint8_t> read_whole(const std::string& name, uint64_t limit, const char* what) {
+template <class Bytes> Bytes read_whole(const std::string& name, uint64_t limit, const char* what) {
     host::in_file f;
     if (!f.open(name)) {
         std::string cause = "cannot open " + std::string(what) + ": " + host::error_text();
@@ -42,7 +42,7 @@ std::vector<uint8_t> read_whole(const std::string& name, uint64_t limit, const c
     if (!size) throw run_error{name, "cannot read: " + host::error_text()};
     if (*size > limit)
         throw run_error{name, "larger than any " + std::string(what) + " of a 68000 program"};
-    std::vector<uint8_t> bytes(*size);
+    Bytes bytes(*size, 0);
     if (f.read(bytes.data(), bytes.size()) != bytes.size())
         throw run_error{name, "cannot read: " + host::error_text()};
     return bytes;
@@ -53,8 +53,7 @@ std::string read_listing(const settings& s) {
     if (!host::file_exists(s.listing_name))
         throw run_error{s.listing_name, "no symbol listing (link with -t to write it, or name "
                                         "it with -s)"};
-    std::vector<uint8_t> bytes = read_whole(s.listing_name, MAX_LISTING_BYTES, "symbol listing");
-    return std::string(bytes.begin(), bytes.end());
+    return read_whole<std::string>(s.listing_name, MAX_LISTING_BYTES, "symbol listing");
 }
 
 // The output must not replace an input.
@@ -79,10 +78,10 @@ int convert(const settings& s, host::console& con) {
 
     // The image through the image format's reader, and the listing that names its parts;
     // both are checked to come from the same link before anything is written.
-    std::vector<uint8_t> image =
-        read_whole(s.image_name, imgfmt::IMAGE_HEADER_SIZE_BASES + 2 * MAX_PROGRAM_BYTES, "image");
+    auto image = read_whole<std::vector<uint8_t>>(
+        s.image_name, imgfmt::IMAGE_HEADER_SIZE_BASES + 2 * MAX_PROGRAM_BYTES, "image");
     std::string listing = read_listing(s);
-    program_read pr = read_program(image, s.image_name, listing, s.listing_name);
+    program_read pr = read_program(std::move(image), s.image_name, listing, s.listing_name);
     if (!pr.ok) throw run_error{pr.error.file, pr.error.cause};
     const rom_program& program = pr.program;
 

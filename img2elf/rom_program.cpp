@@ -57,7 +57,7 @@ bool listing_matches(rom_program& p, uint64_t file_payload) {
 
 } // namespace
 
-program_read read_program(const std::vector<uint8_t>& image, const std::string& image_name,
+program_read read_program(std::vector<uint8_t> image, const std::string& image_name,
                           std::string_view listing, const std::string& listing_name) {
     program_read r;
     rom_program& p = r.program;
@@ -88,9 +88,9 @@ program_read read_program(const std::vector<uint8_t>& image, const std::string& 
     if (total > MAX_PROGRAM_BYTES)
         return fail(listing_name, "the overlay hunks hold more bytes than a 68000 addresses");
 
-    p.payload.assign(image.begin() + p.header.header_length(), image.end());
     p.missing = total - file_payload;
-    p.payload.resize(total, 0);
+    image.resize(p.header.header_length() + total, 0);
+    p.image = std::move(image);
     r.ok = true;
     return r;
 }

@@ -25,8 +25,10 @@ struct overlay_hunk {
 
 struct rom_program {
     imgfmt::image_header header;
-    std::vector<uint8_t> payload; // every byte after the header; a missing tail reads as 0
-    uint64_t missing = 0;         // bytes the file lacked at its end
+    std::vector<uint8_t> image; // the file's bytes; a missing tail reads as 0
+    uint64_t missing = 0;       // bytes the file lacked at its end
+    // The bytes after the header: root code, data, overlay hunks.
+    const uint8_t* payload() const { return image.data() + header.header_length(); }
     uint32_t code_base = 0, data_base = 0, udata_base = 0;
     byte_span code, data;
     uint32_t udata_size = 0;
@@ -50,7 +52,8 @@ struct program_read {
     program_error error;
     rom_program program;
 };
-program_read read_program(const std::vector<uint8_t>& image, const std::string& image_name,
+// The image's bytes are taken over by the program.
+program_read read_program(std::vector<uint8_t> image, const std::string& image_name,
                           std::string_view listing, const std::string& listing_name);
 
 } // namespace img2elf

@@ -15,8 +15,8 @@ using img2elf::elf_plan;
 using img2elf::rom_program;
 
 rom_program program_of(const layout& l, std::vector<uint8_t> payload = {}) {
-    std::vector<uint8_t> image = image_of(l, std::move(payload));
-    img2elf::program_read r = img2elf::read_program(image, "img", listing_of(l), "img.sym");
+    img2elf::program_read r =
+        img2elf::read_program(image_of(l, std::move(payload)), "img", listing_of(l), "img.sym");
     EXPECT_TRUE(r.ok) << r.error.file << ": " << r.error.cause;
     return r.program;
 }
