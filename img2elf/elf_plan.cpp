@@ -33,9 +33,6 @@ bool is_marker(const std::string& name, unsigned hunk) {
     return name == imgfmt::hunk_org_name(hunk) || name == imgfmt::hunk_end_name(hunk);
 }
 
-// The jump table at the front of the data: slots are laid in the address order of their
-// targets, so the walk stops at the first 6 bytes that are not a jmp to a root code symbol
-// above the previous slot's target.
 // The first named root code symbol at `address` (the listing is in address order), or null.
 const std::string* code_symbol_at(const rom_program& p, uint32_t address) {
     const auto& syms = p.listing.hunks[0].symbols;
@@ -47,6 +44,9 @@ const std::string* code_symbol_at(const rom_program& p, uint32_t address) {
     return nullptr;
 }
 
+// The jump table at the front of the data: slots are laid in the address order of their
+// targets, so the walk stops at the first 6 bytes that are not a jmp to a root code symbol
+// above the previous slot's target.
 std::vector<slot> find_slots(const rom_program& p) {
     std::vector<slot> slots;
     const uint8_t* data = p.payload() + p.data.offset;
