@@ -6,8 +6,9 @@
 # builds the object modules from their text descriptions (examples/app, examples/rtlib) with
 # mkobj, orders the run-time modules with topo, builds the library lib/rt.lib from that list
 # with shelf, lists it with symlist, dumps main.r with itemdump, links the ROM program with
-# romlink (-t -v), and writes the S-record files of an even/odd ROM pair (motgen -e / -o) and
-# an Intel hex file (intelgen). The programs come from <build-dir>/bin (default: build); the
+# romlink (-t -v), writes the S-record files of an even/odd ROM pair (motgen -e / -o) and
+# an Intel hex file (intelgen), and an ELF file of the program for disassemblers and debuggers
+# (img2elf). The programs come from <build-dir>/bin (default: build); the
 # files go to <work-dir> (default: <build-dir>/example). Every step stops the script on failure.
 set -euo pipefail
 
@@ -18,7 +19,7 @@ build=$(cd "$build" && pwd)
 bin=$build/bin
 work=${2:-$build/example}
 
-for p in mkobj topo shelf symlist itemdump romlink motgen intelgen; do
+for p in mkobj topo shelf symlist itemdump romlink motgen intelgen img2elf; do
     [ -x "$bin/$p" ] || { echo "run.sh: $bin/$p is missing (build first)" >&2; exit 1; }
 done
 
@@ -26,7 +27,7 @@ mkdir -p "$work/lib"
 cd "$work"
 # Remove what an earlier run left, and only that.
 rm -f ./*.r rt.in rt.lst rt.symlist main.dump demo demo.sym demo.map \
-      demo.e00 demo.o00 demo.h00 lib/rt.lib lib/rt.\$\$\$
+      demo.e00 demo.o00 demo.h00 demo.elf lib/rt.lib lib/rt.\$\$\$
 
 step() { printf '\n== %s\n' "$*"; }
 
@@ -67,6 +68,11 @@ step "S-records for the even and the odd ROM (motgen -e -p32 demo, motgen -o -p3
 step "Intel hex file (intelgen -p64 demo)"
 "$bin/intelgen" -p64 demo
 
+step "ELF file for objdump and gdb (img2elf --reset-vector demo)"
+# The code base holds the exception vectors: the entry is the reset vector's address.
+"$bin/img2elf" --reset-vector demo
+echo "demo.elf"
+
 step "outputs"
 cat <<EOF
 object modules        $work/*.r
@@ -80,4 +86,5 @@ size line, hunk map   $work/demo.map
 even ROM (S-records)  $work/demo.e00
 odd ROM (S-records)   $work/demo.o00
 Intel hex             $work/demo.h00
+ELF file              $work/demo.elf
 EOF

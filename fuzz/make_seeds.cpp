@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "imgfmt/image_format.h"
+#include "imgfmt/symbol_listing.h"
 #include "tools/mkobj/fixture.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +148,30 @@ void write_seed(const fs::path& dir, const bytes& seed, size_t& count) {
     ++count;
 }
 
+// The symbol listing a link that wrote `image` would have written beside it: the hunks that
+// its header describes, with a `main` at the code base.
+std::string listing_for(const bytes& image) {
+    imgfmt::header_read r = imgfmt::decode_image_header(image.data(), image.size());
+    const imgfmt::image_header& h = r.header;
+    uint32_t data = h.with_bases ? h.image_data_base : h.image_code_base + h.image_code_size;
+    uint32_t udata = h.with_bases ? h.image_udata_base : data + h.image_data_size;
+    const uint32_t org[3] = {h.image_code_base, data, udata};
+    const uint32_t size[3] = {h.image_code_size, h.image_data_size, h.image_udata_size};
+    std::string text;
+    char line[64];
+    for (unsigned i = 0; i < 3; ++i) {
+        std::snprintf(line, sizeof line, "Segment 00:  Hunk %03u\n\t%08x ", i, org[i]);
+        text += line + imgfmt::hunk_org_name(i) + "\n";
+        if (i == 0) {
+            std::snprintf(line, sizeof line, "\t%08x main\n", org[0]);
+            text += line;
+        }
+        std::snprintf(line, sizeof line, "\t%08x ", org[i] + size[i]);
+        text += line + imgfmt::hunk_end_name(i) + "\n\n";
+    }
+    return text + "ABSOLUTES:\n\t00002000 STKSIZ\n\n";
+}
+
 void write_corpora(const fixtures& f, const fs::path& out) {
     std::map<std::string, std::vector<bytes>> seeds;
     const bytes none;
@@ -179,6 +205,13 @@ void write_corpora(const fixtures& f, const fs::path& out) {
             seeds["motgen"].push_back(s);
             seeds["intelgen"].push_back(s);
         }
+
+    // img2elf: every image with the listing of its header, under each option.
+    for (const bytes& image : f.images) {
+        std::string listing = listing_for(image);
+        for (uint8_t control : {0, 1, 2, 5})
+            seeds["img2elf"].push_back(join(control, image, bytes(listing.begin(), listing.end())));
+    }
 
     // shelf and romlink: every library with a module beside it, and every module with a
     // library (or none), under control bytes that take each edit and option in turn.

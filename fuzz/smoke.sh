@@ -16,7 +16,7 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ROM68_FUZZ_BUILD:-$root/build-fuzz}
 jobs=${JOBS:-2}
-targets=${ROM68_FUZZ_TARGETS:-"itemdump symlist topo motgen intelgen shelf romlink fixture"}
+targets=${ROM68_FUZZ_TARGETS:-"itemdump symlist topo motgen intelgen shelf romlink fixture img2elf"}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DROM68_FUZZ=ON -DROM68_SANITIZE=ON \
@@ -44,6 +44,7 @@ dict_of() {
     case $1 in
     motgen | intelgen) echo "$root/fuzz/images.dict" ;;
     fixture) echo "$root/fuzz/fixture.dict" ;;
+    img2elf) echo "$root/fuzz/listing.dict" ;;
     *) echo "$root/fuzz/objects.dict" ;;
     esac
 }
@@ -51,7 +52,7 @@ dict_of() {
 # Libraries hold 2048-byte directory blocks: leave room for two of them and their modules.
 max_len_of() {
     case $1 in
-    symlist | shelf | romlink) echo 8192 ;;
+    symlist | shelf | romlink | img2elf) echo 8192 ;;
     *) echo 4096 ;;
     esac
 }

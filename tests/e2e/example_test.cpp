@@ -27,6 +27,7 @@ const std::vector<std::string> OUTPUTS = {
     "demo.e00",   // motgen -e: even ROM
     "demo.o00",   // motgen -o: odd ROM
     "demo.h00",   // intelgen: Intel hex
+    "demo.elf",   // img2elf --reset-vector: the program as an ELF file
 };
 
 // Everything else in the work folder: the object modules and topo's input.

@@ -1,0 +1,236 @@
+#include "img2elf/elf_plan.h"
+
+#include <elf.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "host/bytes.h"
+
+namespace img2elf {
+namespace {
+
+constexpr uint32_t SLOT_SIZE = 6;
+constexpr uint16_t JMP_ABSOLUTE_LONG = 0x4EF9;
+
+enum part_kind { CODE, DATA, UDATA };
+
+// A root hunk on its way to a segment.
+struct part {
+    part_kind kind;
+    uint32_t vaddr;
+    uint32_t memsz;
+    byte_span bytes;
+    uint32_t flags;
+};
+
+struct slot {
+    uint32_t address;
+    std::string target_name;
+};
+
+bool is_marker(const std::string& name, unsigned hunk) {
+    return name == imgfmt::hunk_org_name(hunk) || name == imgfmt::hunk_end_name(hunk);
+}
+
+// The first named root code symbol at `address` (the listing is in address order), or null.
+const std::string* code_symbol_at(const rom_program& p, uint32_t address) {
+    const auto& syms = p.listing.hunks[0].symbols;
+    auto it =
+        std::lower_bound(syms.begin(), syms.end(), address,
+                         [](const imgfmt::listed_symbol& s, uint32_t a) { return s.value < a; });
+    for (; it != syms.end() && it->value == address; ++it)
+        if (!it->name.empty() && !is_marker(it->name, 0)) return &it->name;
+    return nullptr;
+}
+
+// The jump table at the front of the data: slots are laid in the address order of their
+// targets, so the walk stops at the first 6 bytes that are not a jmp to a root code symbol
+// above the previous slot's target.
+std::vector<slot> find_slots(const rom_program& p) {
+    std::vector<slot> slots;
+    const uint8_t* data = p.payload() + p.data.offset;
+    uint64_t previous = 0;
+    for (uint32_t at = 0; at + SLOT_SIZE <= p.data.size; at += SLOT_SIZE) {
+        if (host::get_be16(data + at) != JMP_ABSOLUTE_LONG) break;
+        uint32_t target = host::get_be32(data + at + 2);
+        const std::string* name = code_symbol_at(p, target);
+        if (!name || (!slots.empty() && target <= previous)) break;
+        slots.push_back({p.data_base + at, *name});
+        previous = target;
+    }
+    return slots;
+}
+
+bool touches(const elf_segment& a, const part& b) {
+    return uint64_t{a.vaddr} + a.memsz == b.vaddr;
+}
+
+// Parts that follow each other in memory share a segment: the uninitialised data always joins
+// the data before it (as .bss joins .data); with `merge` the data also joins the code.
+std::vector<elf_segment> build_segments(const rom_program& p, std::vector<part> parts, bool merge,
+                                        std::vector<int>& segment_of) {
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const part& a, const part& b) { return a.vaddr < b.vaddr; });
+    std::vector<elf_segment> segments;
+    part_kind last_kind = CODE;
+    for (const part& pt : parts) {
+        bool joins = !segments.empty() && touches(segments.back(), pt) &&
+                     ((last_kind == DATA && pt.kind == UDATA) ||
+                      (merge && last_kind == CODE && pt.kind == DATA));
+        if (joins) {
+            elf_segment& s = segments.back();
+            s.memsz += pt.memsz;
+            s.bytes.size += pt.bytes.size;
+            s.flags = merge ? (PF_R | PF_W | PF_X) : (s.flags | pt.flags);
+        } else {
+            elf_segment s;
+            s.vaddr = s.paddr = pt.vaddr;
+            // The data is loaded from the ROM, right after the code, and copied to its place.
+            if (pt.kind == DATA) s.paddr = p.code_base + p.code.size;
+            s.memsz = pt.memsz;
+            s.bytes = pt.bytes;
+            s.flags = pt.flags;
+            segments.push_back(s);
+        }
+        segment_of[pt.kind] = static_cast<int>(segments.size()) - 1;
+        last_kind = pt.kind;
+    }
+    return segments;
+}
+
+std::string check_segments(const std::vector<elf_segment>& segments) {
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const elf_segment& s = segments[i];
+        uint64_t end = uint64_t{s.vaddr} + s.memsz;
+        if (end > 0x100000000ull) return "a part of the program runs past address ffffffff";
+        if (i + 1 < segments.size() && end > segments[i + 1].vaddr)
+            return "code, data and uninitialised data overlap";
+    }
+    return "";
+}
+
+uint32_t symbol_type(unsigned hunk) {
+    return hunk == 1 || hunk == 2 ? STT_OBJECT : STT_FUNC;
+}
+
+// Every symbol of the listing; its size reaches to the next higher address in its hunk.
+void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of_hunk, int jtab,
+                        uint32_t jtab_end, elf_plan& plan) {
+    const auto& hunks = p.listing.hunks;
+    size_t count = p.listing.absolutes.size();
+    for (const auto& h : hunks)
+        count += h.symbols.size();
+    plan.symbols.reserve(count + p.data.size / 6); // and room for the slots
+    for (unsigned h = 0; h < hunks.size(); ++h) {
+        const auto& syms = hunks[h].symbols;
+        std::vector<elf_symbol> out(syms.size());
+        std::optional<uint32_t> higher;
+        for (size_t k = syms.size(); k-- > 0;) {
+            if (k + 1 < syms.size() && syms[k + 1].value > syms[k].value)
+                higher = syms[k + 1].value;
+            elf_symbol& e = out[k];
+            e.name = syms[k].name;
+            e.value = syms[k].value;
+            e.section = section_of_hunk[h];
+            if (h == 1 && jtab >= 0 && e.value < jtab_end) e.section = jtab;
+            if (is_marker(e.name, h)) continue; // untyped, size 0
+            e.type = static_cast<unsigned char>(symbol_type(h));
+            e.size = higher ? *higher - e.value : 0;
+        }
+        for (elf_symbol& e : out)
+            if (!e.name.empty()) plan.symbols.push_back(std::move(e));
+    }
+    for (const imgfmt::listed_symbol& a : p.listing.absolutes)
+        if (!a.name.empty())
+            plan.symbols.push_back({a.name, a.value, 0, STT_NOTYPE, ABSOLUTE_SECTION});
+}
+
+std::optional<uint32_t> parse_hex(std::string s) {
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s = s.substr(2);
+    uint32_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<uint32_t> find_entry(const rom_program& p, const entry_choice& e,
+                                   std::string& error) {
+    switch (e.kind) {
+    case entry_choice::code_base: return p.code_base;
+    case entry_choice::reset_vector:
+        if (p.code.size < 8) {
+            error = "the code is too short to hold a reset vector";
+            return std::nullopt;
+        }
+        return host::get_be32(p.payload() + p.code.offset + 4);
+    case entry_choice::named:
+        for (const auto& h : p.listing.hunks)
+            for (const auto& s : h.symbols)
+                if (s.name == e.name) return s.value;
+        for (const auto& s : p.listing.absolutes)
+            if (s.name == e.name) return s.value;
+        if (auto v = parse_hex(e.name)) return v;
+        error =
+            "entry '" + e.name + "' is neither a symbol of the listing nor a hexadecimal address";
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+plan_result plan_elf(const rom_program& p, const plan_options& options) {
+    plan_result r;
+    elf_plan plan;
+    std::string error;
+    std::optional<uint32_t> entry = find_entry(p, options.entry, error);
+    if (!entry) {
+        r.error = error;
+        return r;
+    }
+    plan.entry = *entry;
+
+    const std::vector<slot> slots = find_slots(p);
+    const uint32_t jtab_size = static_cast<uint32_t>(slots.size()) * SLOT_SIZE;
+    const uint32_t data_flags = PF_R | PF_W | (slots.empty() ? 0 : PF_X);
+    std::vector<part> parts;
+    if (p.code.size) parts.push_back({CODE, p.code_base, p.code.size, p.code, PF_R | PF_X});
+    if (p.data.size) parts.push_back({DATA, p.data_base, p.data.size, p.data, data_flags});
+    if (p.udata_size)
+        parts.push_back(
+            {UDATA, p.udata_base, p.udata_size, {p.data.offset + p.data.size, 0}, PF_R | PF_W});
+    std::vector<int> segment_of(3, -1);
+    plan.segments = build_segments(p, parts, options.merge, segment_of);
+    r.error = check_segments(plan.segments);
+    if (!r.error.empty()) return r;
+
+    auto add = [&](std::string name, uint32_t type, uint32_t flags, uint32_t addr, byte_span b,
+                   int segment) {
+        plan.sections.push_back({std::move(name), type, flags, addr, b, segment});
+        return static_cast<int>(plan.sections.size()) - 1;
+    };
+    std::vector<int> section_of_hunk(p.listing.hunks.size(), -1);
+    section_of_hunk[0] = add(".text", SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR, p.code_base, p.code,
+                             segment_of[CODE]);
+    int jtab = -1;
+    if (jtab_size)
+        jtab = add(".jtab", SHT_PROGBITS, SHF_ALLOC | SHF_WRITE | SHF_EXECINSTR, p.data_base,
+                   {p.data.offset, jtab_size}, segment_of[DATA]);
+    section_of_hunk[1] =
+        add(".data", SHT_PROGBITS, SHF_ALLOC | SHF_WRITE, p.data_base + jtab_size,
+            {p.data.offset + jtab_size, p.data.size - jtab_size}, segment_of[DATA]);
+    section_of_hunk[2] = add(".bss", SHT_NOBITS, SHF_ALLOC | SHF_WRITE, p.udata_base,
+                             {0, p.udata_size}, segment_of[UDATA]);
+    for (const overlay_hunk& o : p.overlays)
+        section_of_hunk[o.hunk] = add(".overlay" + std::to_string(o.segment), SHT_PROGBITS,
+                                      SHF_EXECINSTR, 0, o.bytes, -1);
+
+    add_listed_symbols(p, section_of_hunk, jtab, p.data_base + jtab_size, plan);
+    for (const slot& s : slots)
+        plan.symbols.push_back({s.target_name + ".slot", s.address, SLOT_SIZE, STT_FUNC, jtab});
+    r.plan = std::move(plan);
+    return r;
+}
+
+} // namespace img2elf

@@ -1,0 +1,26 @@
+// Writes an ELF plan through libelf, which lays down every header and table in the 68000's
+// byte order. The file layout is ours (ELF_F_LAYOUT), so that each loadable segment's file
+// offset is congruent to its address modulo the segment alignment:
+//
+//   ELF header, program headers
+//   root code            at an offset ≡ code base   (mod 0x2000)
+//   data (jump table)    at an offset ≡ data base   (mod 0x2000)
+//   overlay hunks, .symtab, .strtab, .shstrtab, section headers
+#pragma once
+
+#include <string>
+
+#include "img2elf/elf_plan.h"
+#include "img2elf/rom_program.h"
+
+namespace img2elf {
+
+constexpr uint32_t SEGMENT_ALIGN = 0x2000;
+// The 68000 flag of the ELF header, by which disassemblers and debuggers choose the 68000
+// (the C library's <elf.h> has no name for it).
+constexpr uint32_t EF_M68K_68000 = 0x01000000;
+
+// Writes the file to the open descriptor `fd`; false with `error` set when libelf fails.
+bool write_elf(int fd, const elf_plan& plan, const rom_program& program, std::string& error);
+
+} // namespace img2elf

@@ -1,0 +1,98 @@
+#include "img2elf/rom_program.h"
+
+#include <algorithm>
+
+namespace img2elf {
+namespace {
+
+using imgfmt::header_condition;
+
+const char* const FOREIGN_LISTING = "listing does not belong to the image";
+
+std::string header_fault(header_condition c) {
+    switch (c) {
+    case header_condition::too_short: return "shorter than an image header";
+    case header_condition::failed_link:
+        return "the link that wrote this image counted errors (magic 0)";
+    case header_condition::bad_magic: return "not an output image (bad magic word)";
+    case header_condition::relocations: return "the image carries relocation records";
+    case header_condition::bases_cut: return "shorter than its 36-byte header";
+    case header_condition::ok: break;
+    }
+    return "";
+}
+
+// The three root hunks' addresses: from the 36-byte header, or one after the other.
+void place_root_hunks(rom_program& p) {
+    const imgfmt::image_header& h = p.header;
+    p.code_base = h.image_code_base;
+    if (h.with_bases) {
+        p.data_base = h.image_data_base;
+        p.udata_base = h.image_udata_base;
+    } else {
+        p.data_base = h.image_code_base + h.image_code_size;
+        p.udata_base = p.data_base + h.image_data_size;
+    }
+    p.code = {0, h.image_code_size};
+    p.data = {h.image_code_size, h.image_data_size};
+    p.udata_size = h.image_udata_size;
+}
+
+// The listing's bracketing symbols must give exactly the header's bases and sizes (with the
+// 32-bit wrap the linker's arithmetic has), and the overlay hunks must make up the rest.
+bool listing_matches(rom_program& p, uint64_t file_payload) {
+    const auto& hunks = p.listing.hunks;
+    const uint32_t org[3] = {p.code_base, p.data_base, p.udata_base};
+    const uint32_t size[3] = {p.code.size, p.data.size, p.udata_size};
+    for (unsigned i = 0; i < 3; ++i)
+        if (hunks[i].org() != org[i] || hunks[i].end() != uint32_t(org[i] + size[i])) return false;
+    uint64_t offset = uint64_t{p.code.size} + p.data.size;
+    for (unsigned i = 3; i < hunks.size(); ++i) {
+        if (hunks[i].org() != 0) return false;
+        p.overlays.push_back({i, hunks[i].segment, {offset, hunks[i].end()}});
+        offset += hunks[i].end();
+    }
+    return offset >= file_payload;
+}
+
+} // namespace
+
+program_read read_program(std::vector<uint8_t> image, const std::string& image_name,
+                          std::string_view listing, const std::string& listing_name) {
+    program_read r;
+    rom_program& p = r.program;
+    auto fail = [&](const std::string& file, std::string cause) {
+        r.error = {file, std::move(cause)};
+        return r;
+    };
+
+    imgfmt::header_read hr = imgfmt::decode_image_header(image.data(), image.size());
+    if (hr.condition != header_condition::ok) return fail(image_name, header_fault(hr.condition));
+    p.header = hr.header;
+    if (p.header.program_size() > MAX_PROGRAM_BYTES)
+        return fail(image_name, "the header claims more program bytes than a 68000 addresses");
+    place_root_hunks(p);
+
+    imgfmt::listing_read lr = imgfmt::read_symbol_listing(listing);
+    if (!lr.ok) {
+        std::string where = lr.line ? "line " + std::to_string(lr.line) + ": " : "";
+        return fail(listing_name, where + lr.cause);
+    }
+    p.listing = std::move(lr.listing);
+
+    const uint64_t file_payload = image.size() - p.header.header_length();
+    if (!listing_matches(p, file_payload)) return fail(listing_name, FOREIGN_LISTING);
+    uint64_t total = uint64_t{p.code.size} + p.data.size;
+    for (const overlay_hunk& o : p.overlays)
+        total += o.bytes.size;
+    if (total > MAX_PROGRAM_BYTES)
+        return fail(listing_name, "the overlay hunks hold more bytes than a 68000 addresses");
+
+    p.missing = total - file_payload;
+    image.resize(p.header.header_length() + total, 0);
+    p.image = std::move(image);
+    r.ok = true;
+    return r;
+}
+
+} // namespace img2elf
