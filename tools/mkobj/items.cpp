@@ -1,6 +1,7 @@
 #include "tools/mkobj/items.h"
 
 #include "objfmt/obj_reader.h"
+#include "objfmt/obj_writer.h"
 #include "tools/mkobj/debug_items.h"
 
 namespace fixture {
@@ -98,30 +99,6 @@ uint8_t operator_number(token_reader& r) {
     return uint8_t(v);
 }
 
-void put_12bit(std::vector<uint8_t>& out, uint8_t cls, uint32_t n) {
-    out.push_back(uint8_t(cls | (n & 0x0F)));
-    out.push_back(uint8_t(n >> 4));
-}
-
-// The shortest literal item that holds n; returns the bytes it places at top level.
-uint8_t put_int(std::vector<uint8_t>& out, int64_t n) {
-    if (n >= 0 && n <= 15) {
-        out.push_back(uint8_t(0x30 + n));
-    } else if (n >= -16 && n <= -1) {
-        out.push_back(uint8_t(0x40 + (-n - 1)));
-    } else if (n >= -2048 && n <= 2047) {
-        put_12bit(out, 0x50, uint32_t(n + 2048));
-    } else if (n >= -32768 && n <= 32767) {
-        out.push_back(objfmt::LRGINT);
-        put_u16_le(out, uint32_t(n));
-    } else {
-        out.push_back(objfmt::HUGINT);
-        put_u32_le(out, uint32_t(n));
-        return 4;
-    }
-    return 2;
-}
-
 // Encodes one item; returns the bytes it places when it stands at top level and adds the
 // operand expressions it announces to `operands`.
 uint32_t put_special(const item_def& d, token_reader& r, std::vector<uint8_t>& out,
@@ -151,10 +128,10 @@ uint32_t put_special(const item_def& d, token_reader& r, std::vector<uint8_t>& o
     } else if (name == "SMLNEG") {
         out.push_back(uint8_t(0x40 + (-r.number("SMLNEG", -16, -1) - 1)));
     } else if (name == "MEDINT") {
-        put_12bit(out, 0x50, uint32_t(r.number("MEDINT", -2048, 2047) + 2048));
+        objfmt::put_number12(out, 0x50, uint32_t(r.number("MEDINT", -2048, 2047) + 2048));
     } else if (name == "SPACE") {
         int64_t n = r.number("SPACE", 1, 4096);
-        put_12bit(out, 0x80, uint32_t(n - 1));
+        objfmt::put_number12(out, 0x80, uint32_t(n - 1));
         return uint32_t(n);
     } else if (name == "SEGREL") {
         const token& field = r.take("SEGREL field (dst or src)");
@@ -171,7 +148,7 @@ uint32_t put_special(const item_def& d, token_reader& r, std::vector<uint8_t>& o
         out.push_back(d.code);
         put_u32_le(out, uint32_t(r.number("HUGINT", -0x80000000LL, 0xFFFFFFFFLL)));
     } else if (name == "INT") {
-        return put_int(out, r.number("INT", -0x80000000LL, 0xFFFFFFFFLL));
+        return objfmt::put_int(out, r.number("INT", -0x80000000LL, 0xFFFFFFFFLL));
     }
     return d.placed;
 }
@@ -187,7 +164,9 @@ void add_item(const item_def& d, token_reader& r, item_stream& st) {
     uint32_t placed = d.placed;
     switch (d.how) {
     case form::SINGLE: st.bytes.push_back(d.code); break;
-    case form::TWELVE_BIT: put_12bit(st.bytes, d.code, uint32_t(r.number(d.name, 0, 4095))); break;
+    case form::TWELVE_BIT:
+        objfmt::put_number12(st.bytes, d.code, uint32_t(r.number(d.name, 0, 4095)));
+        break;
     case form::U16:
         st.bytes.push_back(d.code);
         put_u16_le(st.bytes, uint32_t(r.number(d.name, 0, 0xFFFF)));
