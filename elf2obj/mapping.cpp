@@ -13,8 +13,16 @@ namespace {
 constexpr uint32_t EF_M68000 = 0x01000000; // e_flags of objects for the plain 68000
 constexpr size_t MAX_REFERENCED = 4096;    // GBLSYM numbers have 12 bits
 
+// GNU as marks an object as 68000 code only when it assembled instructions: an object of
+// data alone carries no mark, and needs none.
+bool has_code(const elf_object& obj) {
+    for (const elf_section& s : obj.sections)
+        if ((s.flags & SHF_EXECINSTR) && (s.flags & SHF_ALLOC) && s.size > 0) return true;
+    return false;
+}
+
 void check_object(mapper& m) {
-    if (!(m.obj.flags & EF_M68000) && !m.opt.any_cpu) {
+    if (!(m.obj.flags & EF_M68000) && !m.opt.any_cpu && has_code(m.obj)) {
         char flags[16];
         std::snprintf(flags, sizeof flags, "0x%08x", unsigned(m.obj.flags));
         m.error(std::string("not marked as 68000 code (flags ") + flags +
