@@ -26,14 +26,15 @@ bool assemble(const std::string& name, const std::string& source, const std::str
     if (!have_tools({"m68k-linux-gnu-as"})) return false;
     ts::write_text(name + ".s", source);
     std::string out;
-    int status = ts::run_command("m68k-linux-gnu-as -m68000 " + flags + " -o " + name + ".o " +
-                                     name + ".s 2>&1",
-                                 &out);
+    int status = ts::run_command(
+        "m68k-linux-gnu-as -m68000 " + flags + " -o " + name + ".o " + name + ".s 2>&1", &out);
     if (status != 0) ADD_FAILURE() << name << ".s does not assemble:\n" << out;
     return status == 0;
 }
 
-ts::run_result convert(const std::vector<std::string>& args) { return ts::run(elf2obj::run, args); }
+ts::run_result convert(const std::vector<std::string>& args) {
+    return ts::run(elf2obj::run, args);
+}
 
 std::string items_of(const std::string& module_file) {
     ts::run_result r = ts::run(dump::run, {module_file});
@@ -69,8 +70,10 @@ std::string record_line(const char* table, const objfmt::symbol_record& r, bool 
     std::string line = std::string(table) + " " + KINDS[r.kind & 15] + " " +
                        flag_words(r.symbol_flags) + " " + value;
     if (named) line += " " + r.name;
-    if (r.symbol_flags & objfmt::SF_CODE_COUNT) line += " code=" + std::to_string(r.code_reloc_count);
-    if (r.symbol_flags & objfmt::SF_DATA_COUNT) line += " data=" + std::to_string(r.data_reloc_count);
+    if (r.symbol_flags & objfmt::SF_CODE_COUNT)
+        line += " code=" + std::to_string(r.code_reloc_count);
+    if (r.symbol_flags & objfmt::SF_DATA_COUNT)
+        line += " data=" + std::to_string(r.data_reloc_count);
     return line + "\n";
 }
 

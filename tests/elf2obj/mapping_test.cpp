@@ -15,14 +15,15 @@ struct mapping_case {
     const char* name; // what the row says
     const char* source;
     std::vector<std::string> options;
-    const char* items;   // itemdump without banner and file positions
-    const char* records; // header and symbol records
+    const char* items;    // itemdump without banner and file positions
+    const char* records;  // header and symbol records
     const char* err = ""; // warnings
     const char* as_flags = "";
 };
 
 const mapping_case CASES[] = {
-    {"sections", "sections go to code, data and uninitialised data by their flags; sizes stay even",
+    {"sections",
+     "sections go to code, data and uninitialised data by their flags; sizes stay even",
      R"(
 	.text
 	.globl	f
@@ -51,7 +52,8 @@ Data (0002): TheEnd
 named pg global 0x0 f
 )",
      ""},
-    {"rodata_in_data", "--rodata=data puts read-only data after the data",
+    {"rodata_in_data",
+     "--rodata=data puts read-only data after the data",
      R"(
 	.text
 	rts
@@ -72,7 +74,8 @@ Data (0006): TheEnd
      R"(module t magic 0x414a flags 0x0 code 2 data 6 bss 0
 )",
      ""},
-    {"symbol_kinds", "global definitions, absolutes, undefined and common symbols; statics unseen",
+    {"symbol_kinds",
+     "global definitions, absolutes, undefined and common symbols; statics unseen",
      R"(
 	.text
 	.globl	fn, dv, bv, small, big, ext
@@ -106,7 +109,8 @@ named un global 0xa blk
 )",
      R"(t.o: warning: symbol blk: common block asks for alignment 4, gets 2 (compile with -fno-common)
 )"},
-    {"weak", "weak definitions become ordinary ones, a weak absolute wk, weak references un",
+    {"weak",
+     "weak definitions become ordinary ones, a weak absolute wk, weak references un",
      R"(
 	.text
 	.weak	wdef, wabs, wref
@@ -127,7 +131,8 @@ named wk global 0x7 wabs
      R"(t.o: warning: symbol wdef: weak definition made an ordinary one
 t.o: warning: symbol wref: weak reference made an ordinary one (the link fails when nothing defines it)
 )"},
-    {"locals_prefix_entry", "--keep-locals, --prefix and --entry",
+    {"locals_prefix_entry",
+     "--keep-locals, --prefix and --entry",
      R"(
 	.text
 	.globl	start
@@ -148,7 +153,8 @@ named dt - 0x0 _dstat
 named pg global|entry 0x0 _start
 )",
      ""},
-    {"long_word_byte", "R_68K_32, R_68K_16 and R_68K_8 place S+A, counted per part",
+    {"long_word_byte",
+     "R_68K_32, R_68K_16 and R_68K_8 place S+A, counted per part",
      R"(
 	.text
 	.globl	ext
@@ -190,7 +196,8 @@ local bs code 0x0 code=1
 local pg data 0x0 data=1
 )",
      ""},
-    {"pc32", "R_68K_PC32 is the long T - P, not counted",
+    {"pc32",
+     "R_68K_PC32 is the long T - P, not counted",
      R"(
 	.data
 	.long	ext-.
@@ -219,7 +226,8 @@ local dt - 0x0
 local pg - 0x0
 )",
      ""},
-    {"pc16_own_code", "(d16,PC) operands within this module's code need no option",
+    {"pc16_own_code",
+     "(d16,PC) operands within this module's code need no option",
      R"(
 	.text
 	.globl	g
@@ -254,7 +262,8 @@ named pg global 0xe g
 local pg - 0x0
 )",
      ""},
-    {"pc16_pcrel", "--pcrel: (d16,PC) to other sections and modules, header flags set",
+    {"pc16_pcrel",
+     "--pcrel: (d16,PC) to other sections and modules, header flags set",
      R"(
 	.text
 	lea	var(%pc),%a0
@@ -277,7 +286,8 @@ named un global 0x0 ext
 local bs - 0x0
 )",
      ""},
-    {"pc16_segrel", "(d16,PC) after a mask or bit number: SEGREL with the distance",
+    {"pc16_segrel",
+     "(d16,PC) after a mask or bit number: SEGREL with the distance",
      R"(
 	.text
 	movem.l	tab(%pc),%d0-%d1
@@ -305,7 +315,8 @@ Code (0018): TheEnd
 local pg - 0x0
 )",
      ""},
-    {"branches", "word and short branches to this module's code: its code record plus the offset",
+    {"branches",
+     "word and short branches to this module's code: its code record plus the offset",
      R"(
 	.text
 	.globl	far
@@ -333,7 +344,8 @@ named pg global 0x8 far
 local pg - 0x0
 )",
      ""},
-    {"pc16_data", "R_68K_PC16 in data is the word T - P",
+    {"pc16_data",
+     "R_68K_PC16 in data is the word T - P",
      R"(
 	.data
 	.word	0
@@ -357,7 +369,8 @@ local pg - 0x0
 local dt - 0x0
 )",
      ""},
-    {"none_and_large", "R_68K_NONE places nothing; --magic=large marks the module",
+    {"none_and_large",
+     "R_68K_NONE places nothing; --magic=large marks the module",
      R"(
 	.text
 	.reloc	., R_68K_NONE, ext
@@ -372,7 +385,8 @@ Code (0002): TheEnd
 named un global 0x0 ext
 )",
      ""},
-    {"any_cpu", "--any-cpu takes an object not marked as 68000 code",
+    {"any_cpu",
+     "--any-cpu takes an object not marked as 68000 code",
      R"(
 	.text
 	rts
@@ -383,8 +397,10 @@ Code (0002): TheEnd
 )",
      R"(module t magic 0x414a flags 0x0 code 2 data 0 bss 0
 )",
-     "", "-m68020"},
-    {"eh_frame", ".eh_frame is dropped with a warning",
+     "",
+     "-m68020"},
+    {"eh_frame",
+     ".eh_frame is dropped with a warning",
      R"(
 	.text
 	.cfi_startproc
@@ -416,7 +432,9 @@ TEST_P(Mapping, ConvertsAsTheRowSays) {
     EXPECT_EQ(r.err, c.err);
 }
 
-void PrintTo(const mapping_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const mapping_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Rows, Mapping, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.id); });
