@@ -67,6 +67,12 @@ objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
     }
     if (rec.value > 0xFFFF) rec.flags |= objfmt::SF_VALUE_HIGH;
     rec.name = m.opt.prefix + s.name;
+    // Readers end a name at its NUL, the dump and the lister also at a byte of 0x80 or above.
+    for (unsigned char ch : rec.name)
+        if (ch <= 0x20 || ch >= 0x7F) {
+            m.error(label + ": names hold printable 7-bit ASCII only");
+            break;
+        }
     if (rec.name.size() > MAX_NAME)
         m.error(label + ": name of " + std::to_string(rec.name.size()) +
                 " characters, over the linker's " + std::to_string(MAX_NAME));
