@@ -165,11 +165,9 @@ struct converter {
             con.err << input << ": " << e << "\n";
         if (!rep.errors.empty()) return false;
         std::vector<uint8_t> written;
-        try {
-            written = objfmt::write_module(module);
-        } catch (const objfmt::write_error& e) {
-            return fail(std::string(e.what()) + ": split the source into smaller files");
-        }
+        std::string why;
+        if (!objfmt::write_module(module, written, why))
+            return fail(why + ": split the source into smaller files");
         if (!write_bytes(out, written)) return fail(out + ": cannot write: " + host::error_text());
         if (cl.verbose) {
             for (const std::string& n : rep.notes)

@@ -136,11 +136,13 @@ std::string module_fits(const module_out& m, const module_layout& l) {
     return {};
 }
 
-std::vector<uint8_t> write_module(const module_out& m) {
+bool write_module(const module_out& m, std::vector<uint8_t>& bytes, std::string& why) {
     module_layout l = lay_out_module(m);
-    if (std::string why = module_fits(m, l); !why.empty()) throw write_error(why);
+    why = module_fits(m, l);
+    if (!why.empty()) return false;
     encode_module_header(header_for(m, l), l.bytes.data());
-    return std::move(l.bytes);
+    bytes = std::move(l.bytes);
+    return true;
 }
 
 } // namespace objfmt

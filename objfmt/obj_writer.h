@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,12 +59,9 @@ module_header header_for(const module_out& m, const module_layout& l);
 // ("module length 262144 bytes is over 262140").
 std::string module_fits(const module_out& m, const module_layout& l);
 
-struct write_error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The whole module; throws write_error when a header field would not fit.
-std::vector<uint8_t> write_module(const module_out& m);
+// The whole module into `bytes`; false, with `why` saying what does not fit, when a count or
+// position would exceed its header field (nothing is laid into `bytes` then).
+bool write_module(const module_out& m, std::vector<uint8_t>& bytes, std::string& why);
 
 // ---- encoders for the item stream ----
 

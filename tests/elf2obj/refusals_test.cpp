@@ -99,7 +99,9 @@ const refusal_case CASES[] = {
      {"--prefix=_"},
      "t.o: symbol n23456789012345678901234567890123456789012345678901234567890123: name of 64 "
      "characters, over the linker's 63\n"},
-    {"name_not_ascii", "\t.globl\t\"caf\xc3\xa9\"\n\"caf\xc3\xa9\":\trts\n", {},
+    {"name_not_ascii",
+     "\t.globl\t\"caf\xc3\xa9\"\n\"caf\xc3\xa9\":\trts\n",
+     {},
      "t.o: symbol caf\xc3\xa9: names hold printable 7-bit ASCII only\n"},
     {"entry_missing",
      "\trts\n",
