@@ -5,6 +5,7 @@
 #include "elf2obj/elf_input.h"
 #include "elf2obj/mapping.h"
 #include "host/files.h"
+#include "host/standard_options.h"
 #include "objfmt/obj_writer.h"
 
 namespace elf2obj {
@@ -27,7 +28,6 @@ constexpr const char* USAGE =
     "  --any-cpu          accept objects not marked as 68000 code\n"
     "  -v                 report dropped sections, alignment and counts\n"
     "  --help, --version\n";
-constexpr const char* VERSION = "elf2obj 1.0\n";
 
 struct command_line {
     options opt;
@@ -181,8 +181,7 @@ struct converter {
 } // namespace
 
 int run(const std::vector<std::string>& args, host::console& con) {
-    if (args.size() == 1 && args[0] == "--help") return con.out << USAGE, 0;
-    if (args.size() == 1 && args[0] == "--version") return con.out << VERSION, 0;
+    if (host::answer_standard_option(args, {"elf2obj", "", USAGE}, con)) return 0;
     command_line cl;
     if (!parse(args, cl, con)) return 1;
     converter c{cl, con};

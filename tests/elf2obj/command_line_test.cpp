@@ -131,14 +131,14 @@ TEST(CommandLine, AFailedWriteLeavesTheOldModuleAndNoTemporaryFile) {
     }
 }
 
-TEST(CommandLine, UsageHelpAndVersion) {
+TEST(CommandLine, UsageHelpAndErrors) {
     struct {
         std::vector<std::string> args;
         int status;
         const char* first_line; // of the output or error output
     } const CASES[] = {
         {{"--help"}, 0, "usage: elf2obj [options] FILE ..."},
-        {{"--version"}, 0, "elf2obj 1.0"},
+        {{"--version"}, 0, "elf2obj 1.0.0"},
         {{}, 1, "elf2obj: no input file"},
         {{"--bogus", "a.o"}, 1, "elf2obj: unknown option '--bogus'"},
         {{"-o", "x.r", "a.o", "b.o"}, 1, "elf2obj: -o names the output of one input"},
