@@ -36,6 +36,25 @@ struct command_line {
     std::vector<std::string> files;
 };
 
+// The options that are one word, and what each sets.
+struct word_option {
+    const char* word;
+    void (*set)(command_line& cl);
+};
+
+constexpr word_option WORD_OPTIONS[] = {
+    {"--pcrel", [](command_line& cl) { cl.opt.pcrel = true; }},
+    {"--keep-locals", [](command_line& cl) { cl.opt.keep_locals = true; }},
+    {"--any-cpu", [](command_line& cl) { cl.opt.any_cpu = true; }},
+    {"-v", [](command_line& cl) { cl.verbose = true; }},
+    {"--magic=small", [](command_line& cl) { cl.opt.magic = objfmt::MAGIC_SMALL_CODE; }},
+    {"--magic=large", [](command_line& cl) { cl.opt.magic = objfmt::MAGIC_LARGE_CODE; }},
+    {"--rodata=code", [](command_line& cl) { cl.opt.rodata_in_data = false; }},
+    {"--rodata=data", [](command_line& cl) { cl.opt.rodata_in_data = true; }},
+    {"--weak=strong", [](command_line& cl) { cl.opt.weak_is_error = false; }},
+    {"--weak=error", [](command_line& cl) { cl.opt.weak_is_error = true; }},
+};
+
 // Returns false on a usage error (after saying what is wrong).
 bool parse(const std::vector<std::string>& args, command_line& cl, host::console& con) {
     auto bad = [&](const std::string& what) {
@@ -44,43 +63,26 @@ bool parse(const std::vector<std::string>& args, command_line& cl, host::console
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // "-o NAME" or "-o=NAME", and the same for -n and --entry.
         auto value_of = [&](const std::string& opt, std::string& into) {
             if (a == opt && i + 1 < args.size()) return into = args[++i], true;
             if (a.rfind(opt + "=", 0) == 0) return into = a.substr(opt.size() + 1), true;
             return false;
         };
-        std::string v;
-        if (a == "--pcrel")
-            cl.opt.pcrel = true;
-        else if (a == "--keep-locals")
-            cl.opt.keep_locals = true;
-        else if (a == "--any-cpu")
-            cl.opt.any_cpu = true;
-        else if (a == "-v")
-            cl.verbose = true;
-        else if (a == "--magic=small")
-            cl.opt.magic = objfmt::MAGIC_SMALL_CODE;
-        else if (a == "--magic=large")
-            cl.opt.magic = objfmt::MAGIC_LARGE_CODE;
-        else if (a == "--rodata=code")
-            cl.opt.rodata_in_data = false;
-        else if (a == "--rodata=data")
-            cl.opt.rodata_in_data = true;
-        else if (a == "--weak=strong")
-            cl.opt.weak_is_error = false;
-        else if (a == "--weak=error")
-            cl.opt.weak_is_error = true;
-        else if (a.rfind("--prefix=", 0) == 0)
+        const word_option* w = nullptr;
+        for (const word_option& o : WORD_OPTIONS)
+            if (a == o.word) w = &o;
+        if (w) {
+            w->set(cl);
+        } else if (a.rfind("--prefix=", 0) == 0) {
             cl.opt.prefix = a.substr(9);
-        else if (value_of("--entry", cl.opt.entry)) {
-        } else if (value_of("-o", cl.output)) {
         } else if (value_of("-n", cl.module_name)) {
             if (cl.module_name.empty() || cl.module_name.size() > 8)
                 return bad("module name '" + cl.module_name + "' needs 1 to 8 characters");
-        } else if (!a.empty() && a[0] == '-')
-            return bad("unknown option '" + a + "'");
-        else
+        } else if (!value_of("--entry", cl.opt.entry) && !value_of("-o", cl.output)) {
+            if (!a.empty() && a[0] == '-') return bad("unknown option '" + a + "'");
             cl.files.push_back(a);
+        }
     }
     if (cl.files.empty()) return bad("no input file");
     if (!cl.output.empty() && cl.files.size() > 1) return bad("-o names the output of one input");
@@ -140,35 +142,42 @@ struct converter {
         return false;
     }
 
-    bool convert(const std::string& input) {
-        const std::string out = cl.output.empty() ? output_name(input) : cl.output;
-        auto fail = [&](const std::string& what) {
-            con.err << input << ": " << what << "\n";
-            return false;
-        };
-        if (replaces_an_input(out)) return fail("the output " + out + " would replace an input");
-        std::vector<uint8_t> bytes;
-        if (!read_bytes(input, bytes)) return fail(host::error_text());
+    bool fail(const std::string& input, const std::string& what) {
+        con.err << input << ": " << what << "\n";
+        return false;
+    }
 
+    // The module for one input, with the report's warnings and errors printed.
+    bool map_file(const std::string& input, objfmt::module_out& module, report& rep) {
+        std::vector<uint8_t> bytes;
+        if (!read_bytes(input, bytes)) return fail(input, host::error_text());
         options opt = cl.opt;
         opt.module_name = cl.module_name.empty() ? default_module_name(input) : cl.module_name;
-        report rep;
-        objfmt::module_out module;
         try {
             module = map_object(read_elf(bytes), opt, rep);
         } catch (const bad_input& e) {
-            return fail(e.what());
+            return fail(input, e.what());
         }
         for (const std::string& w : rep.warnings)
             con.err << input << ": warning: " << w << "\n";
         for (const std::string& e : rep.errors)
             con.err << input << ": " << e << "\n";
-        if (!rep.errors.empty()) return false;
+        return rep.errors.empty();
+    }
+
+    bool convert(const std::string& input) {
+        const std::string out = cl.output.empty() ? output_name(input) : cl.output;
+        if (replaces_an_input(out))
+            return fail(input, "the output " + out + " would replace an input");
+        objfmt::module_out module;
+        report rep;
+        if (!map_file(input, module, rep)) return false;
         std::vector<uint8_t> written;
         std::string why;
         if (!objfmt::write_module(module, written, why))
-            return fail(why + ": split the source into smaller files");
-        if (!write_bytes(out, written)) return fail(out + ": cannot write: " + host::error_text());
+            return fail(input, why + ": split the source into smaller files");
+        if (!write_bytes(out, written))
+            return fail(input, out + ": cannot write: " + host::error_text());
         if (cl.verbose) {
             for (const std::string& n : rep.notes)
                 con.out << input << ": " << n << "\n";
