@@ -1,7 +1,6 @@
 #include "tests/elf2obj/convert_helpers.h"
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 #include "dump/item_dump.h"
@@ -39,12 +38,16 @@ ts::run_result convert(const std::vector<std::string>& args) {
 std::string items_of(const std::string& module_file) {
     ts::run_result r = ts::run(dump::run, {module_file});
     EXPECT_EQ(r.status, 0) << r.out;
-    static const std::regex position(R"(^(\w+) \([0-9a-f]+\) )");
     std::istringstream in(r.out);
     std::string line, text;
     std::getline(in, line); // the banner
-    while (std::getline(in, line))
-        text += std::regex_replace(line, position, "$1 ") + "\n";
+    while (std::getline(in, line)) {
+        // "Code (0024) (000a): ..." loses its first number, the item's position in the file.
+        size_t open = line.find(" ("), close = line.find(") (");
+        if (open != std::string::npos && close != std::string::npos && open < close)
+            line.erase(open, close - open + 1);
+        text += line + "\n";
+    }
     return text;
 }
 
