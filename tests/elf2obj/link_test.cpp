@@ -1,10 +1,9 @@
-// The C program of c_program.h, compiled by gcc in both code models, converts and links:
-// romlink accepts the modules, lays out the a5 references of the PC-relative model, and the
-// linked program lists the symbols of both modules where their parts put them.
+// The test programs convert and link (running them needs img2elf: run_test.cpp): romlink
+// accepts the modules of both code models, and the listing holds the symbols of every module.
 #include <gtest/gtest.h>
 
-#include "tests/elf2obj/c_program.h"
 #include "tests/elf2obj/convert_helpers.h"
+#include "tests/elf2obj/test_programs.h"
 
 namespace ts = testing_support;
 using namespace elf2obj_test;
@@ -20,6 +19,14 @@ TEST(CProgram, ConvertsAndLinksInBothCodeModels) {
         for (const char* symbol : {"_start", "main", "table", "pick", "ops"})
             EXPECT_NE(listing.find(symbol), std::string::npos) << symbol << " in\n" << listing;
     }
+}
+
+TEST(AssemblerProgram, ConvertsAndLinks) {
+    ts::scratch_dir dir;
+    ASSERT_TRUE(build_asm_program());
+    std::string listing = ts::read_text("prog.sym");
+    for (const char* symbol : {"_start", "far_fn", "K"})
+        EXPECT_NE(listing.find(symbol), std::string::npos) << symbol << " in\n" << listing;
 }
 
 } // namespace
