@@ -38,6 +38,14 @@ const char* const BRANCH_ADVICE =
     "the linker cannot redirect a branch: call through jsr (gcc does with -fno-pic, or "
     "-mpcrel and --pcrel)";
 
+std::string symbol_name(const mapper& m, uint32_t index) {
+    if (index == 0) return "no symbol";
+    const elf_symbol& s = m.obj.symbols[index];
+    if (s.type == STT_SECTION && s.shndx < m.obj.sections.size())
+        return m.obj.sections[s.shndx].name;
+    return s.name;
+}
+
 // One relocation being converted, with what the handlers need to know about its place.
 struct site {
     mapper& m;
@@ -48,7 +56,6 @@ struct site {
     const elf_reloc& r;
     const char* type_name;
     symbol_ref s;
-    std::string sym_name;
 
     bool executable() const { return (sec.flags & SHF_EXECINSTR) != 0; }
     int word_before(uint32_t back) const { // the big-endian word `back` bytes before the field
@@ -63,7 +70,8 @@ struct site {
     void fail(const std::string& what) const {
         char place[64];
         std::snprintf(place, sizeof place, ", offset 0x%x: ", unsigned(sec_off));
-        m.error("section " + sec.name + place + type_name + " against " + sym_name + ": " + what);
+        m.error("section " + sec.name + place + type_name + " against " + symbol_name(m, r.sym) +
+                ": " + what);
     }
 };
 
@@ -274,14 +282,6 @@ const reloc_rule* rule_for(uint32_t type) {
     return nullptr;
 }
 
-std::string symbol_name(const mapper& m, uint32_t index) {
-    if (index == 0) return "no symbol";
-    const elf_symbol& s = m.obj.symbols[index];
-    if (s.type == STT_SECTION && s.shndx < m.obj.sections.size())
-        return m.obj.sections[s.shndx].name;
-    return s.name;
-}
-
 void emit_section(mapper& m, size_t index) {
     const elf_section& sec = m.obj.sections[index];
     const part where = m.section_part[index];
@@ -299,8 +299,7 @@ void emit_section(mapper& m, size_t index) {
                base + r.offset,
                r,
                rule ? rule->name : "relocation",
-               resolve_symbol(m, r.sym),
-               symbol_name(m, r.sym)};
+               resolve_symbol(m, r.sym)};
         if (!rule) {
             x.fail("unknown relocation type " + std::to_string(r.type));
             continue;
