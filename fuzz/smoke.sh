@@ -16,7 +16,7 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ROM68_FUZZ_BUILD:-$root/build-fuzz}
 jobs=${JOBS:-2}
-targets=${ROM68_FUZZ_TARGETS:-"itemdump symlist topo motgen intelgen shelf romlink fixture img2elf"}
+targets=${ROM68_FUZZ_TARGETS:-"itemdump symlist topo motgen intelgen shelf romlink fixture img2elf elf2obj"}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DROM68_FUZZ=ON -DROM68_SANITIZE=ON \
@@ -35,6 +35,18 @@ out=$build/fuzz
 rm -rf "$out/seeds"
 "$out/make_seeds" "$root" "$out/seeds" || exit 1
 
+# elf2obj's seeds are real objects: fuzz/seeds/*.s assembled for the 68000, each behind a
+# control byte (no options, then --pcrel). Without the cross assembler the run starts empty.
+mkdir -p "$out/seeds/elf2obj"
+for s in "$root"/fuzz/seeds/*.s; do
+    o=$out/seeds/elf2obj/$(basename "$s" .s)
+    m68k-linux-gnu-as -m68000 -o "$o.o" "$s" 2>/dev/null || continue
+    for control in 000 001; do
+        { printf "\\$control"; cat "$o.o"; } >"$o-$control"
+    done
+    rm -f "$o.o"
+done
+
 # Each run works in a private folder under this one; a crashed run leaves its folder here.
 tmp=$out/tmp
 rm -rf "$tmp"
@@ -45,6 +57,7 @@ dict_of() {
     motgen | intelgen) echo "$root/fuzz/images.dict" ;;
     fixture) echo "$root/fuzz/fixture.dict" ;;
     img2elf) echo "$root/fuzz/listing.dict" ;;
+    elf2obj) echo "$root/fuzz/elf.dict" ;;
     *) echo "$root/fuzz/objects.dict" ;;
     esac
 }

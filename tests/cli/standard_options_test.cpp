@@ -36,6 +36,7 @@ const std::vector<program_case> PROGRAMS = {
     {"intelgen", "INTELGEN 3.6a 6/7/88", "intelgen 1.0.0 (INTELGEN 3.6a 6/7/88)", {"-e", "img"}},
     {"mkobj", "usage: mkobj DESCRIPTION [-o OUTPUT]", "mkobj 1.0.0", {"in.txt", "-o", "out"}},
     {"img2elf", "usage: img2elf [options] IMAGE", "img2elf 1.0.0", {"-s", "list", "img"}},
+    {"elf2obj", "usage: elf2obj [options] FILE ...", "elf2obj 1.0.0", {"-o", "out.r", "in.o"}},
 };
 
 // Runs a built program in the current folder; standard output and error output together.

@@ -1,6 +1,7 @@
 #include "tools/mkobj/items.h"
 
 #include "objfmt/obj_reader.h"
+#include "objfmt/obj_writer.h"
 #include "tools/mkobj/debug_items.h"
 
 namespace fixture {
@@ -48,30 +49,6 @@ uint8_t operator_number(token_reader& r) {
     return uint8_t(v);
 }
 
-void put_12bit(std::vector<uint8_t>& out, uint8_t cls, uint32_t n) {
-    out.push_back(uint8_t(cls | (n & 0x0F)));
-    out.push_back(uint8_t(n >> 4));
-}
-
-// The shortest literal item that holds n; returns the bytes it places at top level.
-uint8_t put_int(std::vector<uint8_t>& out, int64_t n) {
-    if (n >= 0 && n <= 15) {
-        out.push_back(uint8_t(0x30 + n));
-    } else if (n >= -16 && n <= -1) {
-        out.push_back(uint8_t(0x40 + (-n - 1)));
-    } else if (n >= -2048 && n <= 2047) {
-        put_12bit(out, 0x50, uint32_t(n + 2048));
-    } else if (n >= -32768 && n <= 32767) {
-        out.push_back(objfmt::LRGINT);
-        put_u16_le(out, uint32_t(n));
-    } else {
-        out.push_back(objfmt::HUGINT);
-        put_u32_le(out, uint32_t(n));
-        return 4;
-    }
-    return 2;
-}
-
 // Encodes one item by its operand form; returns what its operand says it places (ABSDATA's
 // bytes, SPACE's count) and sets the operand expressions it announces.
 uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& out,
@@ -103,12 +80,12 @@ uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& ou
     }
     case operand_form::NUMBER12:
         if (row.kind == item_kind::MEDINT) {
-            put_12bit(out, code, uint32_t(r.number(row.name, -2048, 2047) + 2048));
+            objfmt::put_number12(out, code, uint32_t(r.number(row.name, -2048, 2047) + 2048));
         } else if (row.kind == item_kind::SPACE) {
             by_operand = uint32_t(r.number(row.name, 1, 4096));
-            put_12bit(out, code, by_operand - 1);
+            objfmt::put_number12(out, code, by_operand - 1);
         } else {
-            put_12bit(out, code, uint32_t(r.number(row.name, 0, 4095)));
+            objfmt::put_number12(out, code, uint32_t(r.number(row.name, 0, 4095)));
         }
         break;
     case operand_form::U16:
@@ -176,7 +153,7 @@ void add_word(const std::string& word, token_reader& r, item_stream& st) {
         return;
     }
     const bool top = take_slot(st);
-    const uint8_t placed = put_int(st.bytes, r.number(INT_WORD, -0x80000000LL, 0xFFFFFFFFLL));
+    const uint8_t placed = objfmt::put_int(st.bytes, r.number(INT_WORD, -0x80000000LL, 0xFFFFFFFFLL));
     if (top) place_bytes(st, placed);
 }
 

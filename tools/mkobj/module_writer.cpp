@@ -1,7 +1,5 @@
 #include "tools/mkobj/module_writer.h"
 
-#include <cstring>
-
 #include "objfmt/obj_reader.h"
 
 namespace fixture {
@@ -99,24 +97,6 @@ uint16_t parse_magic(token_reader& r) {
     return uint16_t(v);
 }
 
-void put_symbol(std::vector<uint8_t>& out, const symbol_desc& s, bool named) {
-    out.push_back(s.kind);
-    out.push_back(s.flags);
-    put_u16_le(out, s.value & 0xFFFF);
-    if (s.flags & objfmt::SF_VALUE_HIGH) put_u16_le(out, s.value >> 16);
-    if (s.flags & objfmt::SF_CODE_COUNT) put_u16_le(out, s.code_count);
-    if (s.flags & objfmt::SF_DATA_COUNT) put_u16_le(out, s.data_count);
-    if (named) {
-        out.insert(out.end(), s.name.begin(), s.name.end());
-        out.push_back(0);
-    }
-}
-
-void pad4(std::vector<uint8_t>& out) {
-    while (out.size() % 4)
-        out.push_back(0);
-}
-
 // A computed header field, or its override; throws when the computed value exceeds 16 bits.
 uint16_t header_field(const module_desc& m, override_field f, size_t computed) {
     if (m.overrides[f]) return *m.overrides[f];
@@ -189,46 +169,28 @@ bool module_statement(const statement& s, module_desc& m) {
 }
 
 std::vector<uint8_t> encode_module(const module_desc& m) {
-    std::vector<uint8_t> out(objfmt::MODULE_HEADER_SIZE, 0);
-    size_t items_pos = 0, named_pos = 0, locals_pos = 0;
-    auto put_items = [&] {
-        items_pos = out.size();
-        out.insert(out.end(), m.items.bytes.begin(), m.items.bytes.end());
-        pad4(out);
-    };
-    auto put_tables = [&] {
-        named_pos = out.size();
-        for (const symbol_desc& s : m.named)
-            put_symbol(out, s, true);
-        pad4(out);
-        locals_pos = out.size();
-        for (const symbol_desc& s : m.locals)
-            put_symbol(out, s, false);
-        pad4(out);
-    };
-    if (m.tables_first) {
-        put_tables();
-        put_items();
-    } else {
-        put_items();
-        put_tables();
-    }
+    objfmt::module_out out;
+    out.magic = m.magic;
+    out.name = m.name;
+    out.code_size = m.code_size.value_or(m.items.code_placed);
+    out.data_size = m.data_size.value_or(m.items.data_placed);
+    out.bss_size = m.bss_size;
+    out.header_flags = m.header_flags;
+    out.tables_first = m.tables_first;
+    out.named = m.named;
+    out.locals = m.locals;
+    out.items = m.items.bytes;
+    objfmt::module_layout l = objfmt::lay_out_module(out);
 
-    objfmt::module_header h;
-    h.magic = m.magic;
-    std::memcpy(h.module_name, m.name.data(), m.name.size());
-    h.code_size = m.code_size.value_or(m.items.code_placed);
-    h.data_size = m.data_size.value_or(m.items.data_placed);
-    h.bss_size = m.bss_size;
+    objfmt::module_header h = objfmt::header_for(out, l);
     h.named_count = header_field(m, NAMED_COUNT, m.named.size());
     h.local_count = header_field(m, LOCAL_COUNT, m.locals.size());
-    h.items_pos = header_field(m, ITEMS_POS, items_pos / 4);
-    h.named_pos = header_field(m, NAMED_POS, named_pos / 4);
-    h.locals_pos = header_field(m, LOCALS_POS, locals_pos / 4);
-    h.module_len = header_field(m, MODULE_LEN, out.size() / 4);
-    h.header_flags = m.header_flags;
-    objfmt::encode_module_header(h, out.data());
-    return out;
+    h.items_pos = header_field(m, ITEMS_POS, l.items_pos / 4);
+    h.named_pos = header_field(m, NAMED_POS, l.named_pos / 4);
+    h.locals_pos = header_field(m, LOCALS_POS, l.locals_pos / 4);
+    h.module_len = header_field(m, MODULE_LEN, l.bytes.size() / 4);
+    objfmt::encode_module_header(h, l.bytes.data());
+    return std::move(l.bytes);
 }
 
 } // namespace fixture

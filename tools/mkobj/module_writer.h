@@ -1,6 +1,6 @@
 // One object module described statement by statement: header fields, symbol records and the
-// item stream, laid out as header, item stream, named table, local table (or with the tables
-// first), each part on a multiple of 4 bytes.
+// item stream. The shared module writer lays it out; the description may then override header
+// fields with values that do not match the layout, for malformed fixtures.
 #pragma once
 
 #include <array>
@@ -9,19 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "objfmt/obj_writer.h"
 #include "tools/mkobj/items.h"
 #include "tools/mkobj/tokens.h"
 
 namespace fixture {
 
-struct symbol_desc {
-    uint8_t kind = 0;
-    uint8_t flags = 0;
-    uint32_t value = 0;
-    uint16_t code_count = 0;
-    uint16_t data_count = 0;
-    std::string name; // named records only
-};
+using symbol_desc = objfmt::symbol_out;
 
 // Header fields that `override` can set instead of their computed values.
 enum override_field { NAMED_COUNT, LOCAL_COUNT, ITEMS_POS, NAMED_POS, LOCALS_POS, MODULE_LEN };
@@ -46,7 +40,8 @@ module_desc begin_module(const statement& s);
 // Applies one statement to the module; false when the statement is not one of a module's.
 bool module_statement(const statement& s, module_desc& m);
 
-// The module's bytes; throws when a computed header field does not fit its 16 bits.
+// The module's bytes; throws when a computed header field does not fit its 16 bits and is not
+// overridden.
 std::vector<uint8_t> encode_module(const module_desc& m);
 
 } // namespace fixture

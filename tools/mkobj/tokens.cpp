@@ -168,14 +168,6 @@ void token_reader::expect_end() {
     if (!at_end()) fail("unexpected '" + s_.tokens[next_].text + "'");
 }
 
-void put_u16_le(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void put_u32_le(std::vector<uint8_t>& out, uint32_t v) {
-    put_u16_le(out, v & 0xFFFF);
-    put_u16_le(out, v >> 16);
-}
 void put_u16_be(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v >> 8));
     out.push_back(uint8_t(v));

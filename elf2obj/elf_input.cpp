@@ -1,0 +1,165 @@
+#include "elf2obj/elf_input.h"
+
+#include <gelf.h>
+#include <libelf.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace elf2obj {
+
+namespace {
+
+struct elf_closer {
+    void operator()(Elf* e) const { elf_end(e); }
+};
+using elf_handle = std::unique_ptr<Elf, elf_closer>;
+
+[[noreturn]] void fail(const std::string& what) {
+    throw bad_input(what);
+}
+
+[[noreturn]] void fail_libelf(const std::string& where) {
+    fail(where + ": " + elf_errmsg(-1));
+}
+
+void check_header(Elf* e, GElf_Ehdr& eh) {
+    if (elf_kind(e) != ELF_K_ELF) fail("not an ELF object file");
+    if (!gelf_getehdr(e, &eh)) fail_libelf("ELF header");
+    if (eh.e_ident[EI_CLASS] != ELFCLASS32) fail("not a 32-bit ELF object (ELFCLASS32)");
+    if (eh.e_ident[EI_DATA] != ELFDATA2MSB) fail("not a big-endian ELF object");
+    if (eh.e_machine != EM_68K)
+        fail("machine " + std::to_string(eh.e_machine) + " is not the 68000 (EM_68K)");
+    if (eh.e_type != ET_REL)
+        fail("not a relocatable object (ELF type " + std::to_string(eh.e_type) +
+             "): convert the .o files, before they are linked");
+}
+
+std::string section_label(size_t i) {
+    return "section " + std::to_string(i);
+}
+
+Elf_Data* section_data(Elf_Scn* scn, size_t i) {
+    Elf_Data* d = elf_getdata(scn, nullptr);
+    if (!d) fail_libelf(section_label(i));
+    return d;
+}
+
+void read_section(Elf* e, Elf_Scn* scn, size_t i, size_t shstrndx, elf_section& s) {
+    GElf_Shdr sh;
+    if (!gelf_getshdr(scn, &sh)) fail_libelf(section_label(i));
+    const char* name = elf_strptr(e, shstrndx, sh.sh_name);
+    s.name = name ? name : "";
+    s.type = sh.sh_type;
+    s.flags = uint32_t(sh.sh_flags);
+    s.align = uint32_t(sh.sh_addralign);
+    s.size = uint32_t(sh.sh_size);
+    if (sh.sh_type == SHT_NOBITS || sh.sh_type == SHT_NULL || sh.sh_size == 0) return;
+    // Only sections that may become code or data need their bytes.
+    if (!(sh.sh_flags & SHF_ALLOC)) return;
+    Elf_Data* d = section_data(scn, i);
+    if (d->d_size != sh.sh_size || (d->d_size && !d->d_buf))
+        fail(section_label(i) + " (" + s.name + "): its bytes lie outside the file");
+    const uint8_t* p = static_cast<const uint8_t*>(d->d_buf);
+    s.bytes.assign(p, p + d->d_size);
+}
+
+void read_symbols(Elf* e, Elf_Scn* scn, size_t i, elf_object& obj) {
+    GElf_Shdr sh;
+    if (!gelf_getshdr(scn, &sh)) fail_libelf(section_label(i));
+    if (!obj.symbols.empty()) fail("more than one symbol table");
+    Elf_Data* d = section_data(scn, i);
+    size_t count = d->d_size / sizeof(Elf32_Sym);
+    obj.symbols.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        GElf_Sym sym;
+        if (!gelf_getsym(d, int(k), &sym)) fail_libelf("symbol " + std::to_string(k));
+        elf_symbol& out = obj.symbols[k];
+        const char* name = elf_strptr(e, sh.sh_link, sym.st_name);
+        out.name = name ? name : "";
+        out.value = uint32_t(sym.st_value);
+        out.size = uint32_t(sym.st_size);
+        out.bind = uint8_t(GELF_ST_BIND(sym.st_info));
+        out.type = uint8_t(GELF_ST_TYPE(sym.st_info));
+        out.shndx = sym.st_shndx;
+        bool special =
+            sym.st_shndx == SHN_UNDEF || sym.st_shndx == SHN_ABS || sym.st_shndx == SHN_COMMON;
+        if (!special && sym.st_shndx >= obj.sections.size())
+            fail("symbol " + std::to_string(k) + " (" + out.name + "): section index " +
+                 std::to_string(sym.st_shndx) + " does not exist");
+    }
+}
+
+void read_relocs(Elf_Scn* scn, size_t i, elf_object& obj) {
+    GElf_Shdr sh;
+    if (!gelf_getshdr(scn, &sh)) fail_libelf(section_label(i));
+    size_t target = sh.sh_info;
+    if (target == 0 || target >= obj.sections.size())
+        fail(section_label(i) + ": relocations for section " + std::to_string(target) +
+             ", which does not exist");
+    if (sh.sh_type == SHT_REL) {
+        obj.rel_sections.push_back(i);
+        return;
+    }
+    Elf_Data* d = section_data(scn, i);
+    size_t count = d->d_size / sizeof(Elf32_Rela);
+    std::vector<elf_reloc>& list = obj.relocs[target];
+    for (size_t k = 0; k < count; ++k) {
+        GElf_Rela r;
+        if (!gelf_getrela(d, int(k), &r)) fail_libelf(section_label(i));
+        list.push_back({uint32_t(r.r_offset), uint32_t(GELF_R_TYPE(r.r_info)),
+                        uint32_t(GELF_R_SYM(r.r_info)), int32_t(r.r_addend)});
+    }
+}
+
+// Relocations name existing symbols (checked once the symbol table is read, whatever the
+// order of the sections).
+void check_relocs(elf_object& obj) {
+    for (auto& [target, list] : obj.relocs) {
+        std::stable_sort(list.begin(), list.end(), [](const elf_reloc& a, const elf_reloc& b) {
+            return a.offset < b.offset;
+        });
+        for (const elf_reloc& r : list)
+            if (r.sym >= obj.symbols.size() && !(r.sym == 0 && obj.symbols.empty()))
+                fail(obj.sections[target].name + ": relocation at offset " +
+                     std::to_string(r.offset) + " names symbol " + std::to_string(r.sym) +
+                     ", which does not exist");
+    }
+}
+
+} // namespace
+
+elf_object read_elf(const std::vector<uint8_t>& file) {
+    if (elf_version(EV_CURRENT) == EV_NONE) fail("libelf is out of date");
+    // libelf may convert the image in place: it works on its own copy.
+    std::vector<char> image(file.begin(), file.end());
+    elf_handle e(elf_memory(image.data(), image.size()));
+    if (!e) fail_libelf("ELF file");
+    GElf_Ehdr eh;
+    check_header(e.get(), eh);
+
+    elf_object obj;
+    obj.flags = eh.e_flags;
+    size_t shnum = 0, shstrndx = 0;
+    if (elf_getshdrnum(e.get(), &shnum) != 0) fail_libelf("section headers");
+    if (elf_getshdrstrndx(e.get(), &shstrndx) != 0) fail_libelf("section names");
+    obj.sections.resize(shnum);
+    for (size_t i = 1; i < shnum; ++i) {
+        Elf_Scn* scn = elf_getscn(e.get(), i);
+        if (!scn) fail_libelf(section_label(i));
+        read_section(e.get(), scn, i, shstrndx, obj.sections[i]);
+    }
+    for (size_t i = 1; i < shnum; ++i) {
+        Elf_Scn* scn = elf_getscn(e.get(), i);
+        uint32_t type = obj.sections[i].type;
+        if (type == SHT_SYMTAB) read_symbols(e.get(), scn, i, obj);
+    }
+    for (size_t i = 1; i < shnum; ++i) {
+        uint32_t type = obj.sections[i].type;
+        if (type == SHT_RELA || type == SHT_REL) read_relocs(elf_getscn(e.get(), i), i, obj);
+    }
+    check_relocs(obj);
+    return obj;
+}
+
+} // namespace elf2obj

@@ -1,0 +1,56 @@
+// A relocatable ELF object for the 68000, read through libelf into plain records: its
+// sections with their bytes, its symbol table and its relocations by the section they patch.
+// Only what the mapping to object modules needs is kept; everything is checked here, so the
+// mapping may index sections and symbols without further tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace elf2obj {
+
+// A file that cannot be read as a 32-bit big-endian relocatable 68000 object.
+struct bad_input : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct elf_section {
+    std::string name;
+    uint32_t type = 0;  // SHT_*
+    uint32_t flags = 0; // SHF_*
+    uint32_t align = 0;
+    uint32_t size = 0;
+    std::vector<uint8_t> bytes; // empty for SHT_NOBITS
+};
+
+struct elf_symbol {
+    std::string name;
+    uint32_t value = 0;
+    uint32_t size = 0;
+    uint8_t bind = 0;   // STB_*
+    uint8_t type = 0;   // STT_*
+    uint16_t shndx = 0; // a section index below the section count, or SHN_UNDEF/ABS/COMMON
+};
+
+struct elf_reloc {
+    uint32_t offset = 0; // in the patched section (the mapping checks the field fits)
+    uint32_t type = 0;   // R_68K_*
+    uint32_t sym = 0;    // index into symbols
+    int32_t addend = 0;
+};
+
+struct elf_object {
+    uint32_t flags = 0;                              // e_flags
+    std::vector<elf_section> sections;               // by section index (0 is the null section)
+    std::vector<elf_symbol> symbols;                 // by symbol index (0 is the null symbol)
+    std::map<size_t, std::vector<elf_reloc>> relocs; // by patched section, sorted by offset
+    std::vector<size_t> rel_sections; // sections of SHT_REL (no addends): refused by the mapping
+};
+
+// Reads the object from its bytes; throws bad_input naming what is wrong.
+elf_object read_elf(const std::vector<uint8_t>& file);
+
+} // namespace elf2obj

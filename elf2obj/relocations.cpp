@@ -1,0 +1,340 @@
+// Each relocation becomes the loader item that makes the linker compute the same field
+// (S symbol, A addend, P address of the field, T = S + A the target):
+//
+//   R_68K_32    LEXPR of T (the long context reaches a symbol itself, not its jump-table slot)
+//   R_68K_16    a top-level word of T
+//   R_68K_8     BEXPR of T
+//   R_68K_PC32  LEXPR of T - P (refused after a 68020 bsr.l/bra.l)
+//   R_68K_PC16  in code, by the instruction before the field:
+//                 (d16,PC) operand right after the opcode   WREL of T
+//                 (d16,PC) operand after another word       SEGREL (movem, btst #n)
+//                 word branch (bsr.w, bcc.w, dbcc)          WREL of this module's code
+//                                                           record + offset; to another
+//                                                           module: refused
+//               in data or read-only data: a top-level word of T - P
+//   R_68K_PC8   on a short branch: BREL of T + 1; elsewhere refused
+//   NONE and the vtable notes: nothing; GOT, PLT, TLS and dynamic types: refused
+//
+// A section or static symbol is reached through the local record of its part plus the offset,
+// never CODEREF/DATAREF: those carry no hunk, so WREL would take them for data.
+#include <elf.h>
+
+#include <cstdio>
+
+#include "elf2obj/mapper.h"
+
+namespace elf2obj {
+
+namespace {
+
+constexpr uint8_t KIND_OF_PART[PARTS] = {objfmt::KIND_PG, objfmt::KIND_DT, objfmt::KIND_BS};
+
+const char* const PIC_ADVICE =
+    "position-independent code cannot go into ROM: compile with -fno-pic (or -mpcrel "
+    "-ffixed-a5 and convert with --pcrel)";
+const char* const PCREL_ADVICE = "convert with --pcrel (for code compiled with -mpcrel "
+                                 "-ffixed-a5), or compile with -fno-pic";
+const char* const BRANCH_ADVICE =
+    "the linker cannot redirect a branch: call through jsr (gcc does with -fno-pic, or "
+    "-mpcrel and --pcrel)";
+
+std::string symbol_name(const mapper& m, uint32_t index) {
+    if (index == 0) return "no symbol";
+    const elf_symbol& s = m.obj.symbols[index];
+    if (s.type == STT_SECTION && s.shndx < m.obj.sections.size())
+        return m.obj.sections[s.shndx].name;
+    return s.name;
+}
+
+// One relocation being converted, with what the handlers need to know about its place.
+struct site {
+    mapper& m;
+    const elf_section& sec;
+    part where;       // of the section
+    uint32_t sec_off; // field offset in the section
+    uint32_t field;   // field offset in the part (P)
+    const elf_reloc& r;
+    const char* type_name;
+    symbol_ref s;
+
+    bool executable() const { return (sec.flags & SHF_EXECINSTR) != 0; }
+    int word_before(uint32_t back) const { // the big-endian word `back` bytes before the field
+        if (sec_off < back || sec_off - back + 2 > sec.bytes.size()) return -1;
+        return (sec.bytes[sec_off - back] << 8) | sec.bytes[sec_off - back + 1];
+    }
+    int64_t target() const { return s.offset + r.addend; } // T as an offset in s.where
+    bool target_in_own_code() const {
+        return (s.how == symbol_ref::PART_LOCAL || s.how == symbol_ref::GLOBAL) &&
+               s.where == part::CODE;
+    }
+    void fail(const std::string& what) const {
+        char place[64];
+        std::snprintf(place, sizeof place, ", offset 0x%x: ", unsigned(sec_off));
+        m.error("section " + sec.name + place + type_name + " against " + symbol_name(m, r.sym) +
+                ": " + what);
+    }
+};
+
+uint32_t local_record(mapper& m, part p) {
+    int64_t& k = m.local_of_part[size_t(p)];
+    if (k < 0) {
+        k = int64_t(m.locals.size());
+        objfmt::symbol_out rec;
+        rec.kind = KIND_OF_PART[size_t(p)];
+        m.locals.push_back(rec);
+    }
+    return uint32_t(k);
+}
+
+void put_local_plus(mapper& m, part p, int64_t offset) {
+    uint32_t k = local_record(m, p);
+    if (offset != 0) {
+        objfmt::put_operator(m.items, objfmt::OP_ADD);
+        objfmt::put_lclsym(m.items, k);
+        objfmt::put_int(m.items, int32_t(offset));
+    } else {
+        objfmt::put_lclsym(m.items, k);
+    }
+}
+
+// The operand expression S + add.
+void put_value(site& x, int64_t add) {
+    mapper& m = x.m;
+    switch (x.s.how) {
+    case symbol_ref::GLOBAL:
+        if (add != 0) objfmt::put_operator(m.items, objfmt::OP_ADD);
+        m.gblsym_at.emplace_back(m.items.size(), x.s.record);
+        objfmt::put_gblsym(m.items, x.s.record);
+        if (add != 0) objfmt::put_int(m.items, int32_t(add));
+        break;
+    case symbol_ref::PART_LOCAL: put_local_plus(m, x.s.where, x.s.offset + add); break;
+    default: objfmt::put_int(m.items, int32_t(x.s.offset + add)); break;
+    }
+}
+
+// T - P: the field's own address is the local record of its part plus its offset.
+void put_difference(site& x) {
+    objfmt::put_operator(x.m.items, objfmt::OP_SUB);
+    put_value(x, x.r.addend);
+    put_local_plus(x.m, x.where, x.field);
+}
+
+// One more item placing S's address in the code or the data.
+void count_place(site& x) {
+    objfmt::symbol_out* rec = nullptr;
+    if (x.s.how == symbol_ref::GLOBAL) rec = &x.m.named[x.s.record];
+    if (x.s.how == symbol_ref::PART_LOCAL) rec = &x.m.locals[local_record(x.m, x.s.where)];
+    if (!rec || rec->kind == objfmt::KIND_AB || rec->kind == objfmt::KIND_WK) return;
+    uint16_t& n = x.where == part::CODE ? rec->code_count : rec->data_count;
+    if (n == 0xFFFF) return x.fail("more than 65535 places hold this address: split the source");
+    ++n;
+    rec->flags |= x.where == part::CODE ? objfmt::SF_CODE_COUNT : objfmt::SF_DATA_COUNT;
+}
+
+void emit_none(site&) {}
+
+void emit_abs32(site& x) {
+    x.m.items.push_back(objfmt::LEXPR);
+    put_value(x, x.r.addend);
+    count_place(x);
+}
+
+void emit_abs16(site& x) {
+    if (x.s.how == symbol_ref::ABSOLUTE) // a literal at top level must stay a word
+        objfmt::put_int(x.m.items, int16_t(x.s.offset + x.r.addend));
+    else
+        put_value(x, x.r.addend);
+    count_place(x);
+}
+
+void emit_abs8(site& x) {
+    x.m.items.push_back(objfmt::BEXPR);
+    put_value(x, x.r.addend);
+    count_place(x);
+}
+
+void emit_pc32(site& x) {
+    int opcode = x.word_before(2);
+    if (x.executable() && opcode >= 0 && (opcode & 0xF0FF) == 0x60FF)
+        return x.fail("68020 long branch (bsr.l, bra.l, bcc.l): compile with -m68000");
+    x.m.items.push_back(objfmt::LEXPR);
+    put_difference(x);
+}
+
+bool is_word_branch(int w) {
+    return (w & 0xF0FF) == 0x6000 || (w & 0xF0F8) == 0x50C8;
+}
+// movem (d16,PC),regs and btst #n,(d16,PC): the displacement follows a mask or bit number.
+bool is_pc_operand_after_word(int w) {
+    return (w & 0xFFBF) == 0x4CBA || w == 0x083A;
+}
+
+// A branch to this module's own code: its code record plus the offset, checked for reach.
+void emit_branch(site& x, uint8_t item, int64_t plus, int64_t lo, int64_t hi) {
+    if (!x.target_in_own_code())
+        return x.fail("branch to another module: " + std::string(BRANCH_ADVICE));
+    int64_t d = x.target() - x.field; // the displacement the instruction holds
+    if (d < lo || d > hi || (item == objfmt::BREL && d == 0))
+        return x.fail("branch displacement " + std::to_string(d) + " out of reach");
+    x.m.items.push_back(item);
+    put_local_plus(x.m, part::CODE, x.target() + plus);
+}
+
+// A (d16,PC) operand reaching outside this module's code needs the linker's base-register
+// form, which only code compiled for it (-mpcrel -ffixed-a5) can take.
+bool pc_operand_allowed(site& x) {
+    if (x.target_in_own_code() || x.m.opt.pcrel) return true;
+    x.fail("(d16,PC) reference to another section or module: " + std::string(PCREL_ADVICE));
+    return false;
+}
+
+void emit_pc16(site& x) {
+    if (!x.executable()) {
+        put_difference(x); // a top-level word
+        return;
+    }
+    int w1 = x.word_before(2), w2 = x.word_before(4);
+    if (w2 >= 0 && is_pc_operand_after_word(w2)) {
+        if (!pc_operand_allowed(x)) return;
+        objfmt::put_segrel(x.m.items, false, 4);
+        put_value(x, x.r.addend);
+    } else if (w1 >= 0 && (w1 & 0x3F) == 0x3A) {
+        if (!pc_operand_allowed(x)) return;
+        x.m.items.push_back(objfmt::WREL);
+        put_value(x, x.r.addend);
+    } else if (w1 >= 0 && is_word_branch(w1)) {
+        emit_branch(x, objfmt::WREL, 0, -32768, 32767);
+    } else {
+        x.fail("not a (d16,PC) operand nor a word branch: cannot be expressed");
+    }
+}
+
+void emit_pc8(site& x) {
+    bool short_branch = x.executable() && (x.sec_off & 1) && x.sec_off >= 1 &&
+                        (x.sec.bytes[x.sec_off - 1] & 0xF0) == 0x60;
+    if (!short_branch) return x.fail("outside a short branch: cannot be expressed");
+    emit_branch(x, objfmt::BREL, 1, -128, 127);
+}
+
+void emit_pic(site& x) {
+    x.fail(PIC_ADVICE);
+}
+void emit_tls(site& x) {
+    x.fail("thread-local storage cannot be expressed: declare without __thread");
+}
+
+struct reloc_rule {
+    uint32_t type;
+    const char* name;
+    uint8_t width; // bytes of the field
+    void (*emit)(site&);
+};
+
+constexpr reloc_rule RELOC_RULES[] = {
+    {R_68K_NONE, "R_68K_NONE", 0, emit_none},
+    {R_68K_32, "R_68K_32", 4, emit_abs32},
+    {R_68K_16, "R_68K_16", 2, emit_abs16},
+    {R_68K_8, "R_68K_8", 1, emit_abs8},
+    {R_68K_PC32, "R_68K_PC32", 4, emit_pc32},
+    {R_68K_PC16, "R_68K_PC16", 2, emit_pc16},
+    {R_68K_PC8, "R_68K_PC8", 1, emit_pc8},
+    {R_68K_GOT32, "R_68K_GOT32", 4, emit_pic},
+    {R_68K_GOT16, "R_68K_GOT16", 2, emit_pic},
+    {R_68K_GOT8, "R_68K_GOT8", 1, emit_pic},
+    {R_68K_GOT32O, "R_68K_GOT32O", 4, emit_pic},
+    {R_68K_GOT16O, "R_68K_GOT16O", 2, emit_pic},
+    {R_68K_GOT8O, "R_68K_GOT8O", 1, emit_pic},
+    {R_68K_PLT32, "R_68K_PLT32", 4, emit_pic},
+    {R_68K_PLT16, "R_68K_PLT16", 2, emit_pic},
+    {R_68K_PLT8, "R_68K_PLT8", 1, emit_pic},
+    {R_68K_PLT32O, "R_68K_PLT32O", 4, emit_pic},
+    {R_68K_PLT16O, "R_68K_PLT16O", 2, emit_pic},
+    {R_68K_PLT8O, "R_68K_PLT8O", 1, emit_pic},
+    {R_68K_COPY, "R_68K_COPY", 0, emit_pic},
+    {R_68K_GLOB_DAT, "R_68K_GLOB_DAT", 0, emit_pic},
+    {R_68K_JMP_SLOT, "R_68K_JMP_SLOT", 0, emit_pic},
+    {R_68K_RELATIVE, "R_68K_RELATIVE", 0, emit_pic},
+    {23, "R_68K_GNU_VTINHERIT", 0, emit_none},
+    {24, "R_68K_GNU_VTENTRY", 0, emit_none},
+    {R_68K_TLS_GD32, "R_68K_TLS_GD32", 0, emit_tls},
+    {R_68K_TLS_GD16, "R_68K_TLS_GD16", 0, emit_tls},
+    {R_68K_TLS_GD8, "R_68K_TLS_GD8", 0, emit_tls},
+    {R_68K_TLS_LDM32, "R_68K_TLS_LDM32", 0, emit_tls},
+    {R_68K_TLS_LDM16, "R_68K_TLS_LDM16", 0, emit_tls},
+    {R_68K_TLS_LDM8, "R_68K_TLS_LDM8", 0, emit_tls},
+    {R_68K_TLS_LDO32, "R_68K_TLS_LDO32", 0, emit_tls},
+    {R_68K_TLS_LDO16, "R_68K_TLS_LDO16", 0, emit_tls},
+    {R_68K_TLS_LDO8, "R_68K_TLS_LDO8", 0, emit_tls},
+    {R_68K_TLS_IE32, "R_68K_TLS_IE32", 0, emit_tls},
+    {R_68K_TLS_IE16, "R_68K_TLS_IE16", 0, emit_tls},
+    {R_68K_TLS_IE8, "R_68K_TLS_IE8", 0, emit_tls},
+    {R_68K_TLS_LE32, "R_68K_TLS_LE32", 0, emit_tls},
+    {R_68K_TLS_LE16, "R_68K_TLS_LE16", 0, emit_tls},
+    {R_68K_TLS_LE8, "R_68K_TLS_LE8", 0, emit_tls},
+    {R_68K_TLS_DTPMOD32, "R_68K_TLS_DTPMOD32", 0, emit_tls},
+    {R_68K_TLS_DTPREL32, "R_68K_TLS_DTPREL32", 0, emit_tls},
+    {R_68K_TLS_TPREL32, "R_68K_TLS_TPREL32", 0, emit_tls},
+};
+
+const reloc_rule* rule_for(uint32_t type) {
+    for (const reloc_rule& r : RELOC_RULES)
+        if (r.type == type) return &r;
+    return nullptr;
+}
+
+void emit_section(mapper& m, size_t index) {
+    const elf_section& sec = m.obj.sections[index];
+    const part where = m.section_part[index];
+    const uint32_t base = m.section_offset[index];
+    static const std::vector<elf_reloc> NONE;
+    auto found = m.obj.relocs.find(index);
+    const std::vector<elf_reloc>& relocs = found == m.obj.relocs.end() ? NONE : found->second;
+    uint32_t done = 0; // bytes of the section laid down
+    for (const elf_reloc& r : relocs) {
+        const reloc_rule* rule = rule_for(r.type);
+        site x{m,
+               sec,
+               where,
+               r.offset,
+               base + r.offset,
+               r,
+               rule ? rule->name : "relocation",
+               resolve_symbol(m, r.sym)};
+        if (!rule) {
+            x.fail("unknown relocation type " + std::to_string(r.type));
+            continue;
+        }
+        if (uint64_t(r.offset) + rule->width > sec.bytes.size() || r.offset < done) {
+            x.fail(r.offset < done ? "overlaps the field before it"
+                                   : "field lies outside the section");
+            continue;
+        }
+        if (x.s.how == symbol_ref::UNUSABLE) {
+            x.fail("the symbol lies in a section that is not converted");
+            continue;
+        }
+        objfmt::put_absdata(m.items, sec.bytes.data() + done, r.offset - done);
+        size_t before = m.items.size();
+        rule->emit(x);
+        if (m.items.size() == before && rule->width) // refused: keep the bytes in step
+            objfmt::put_absdata(m.items, sec.bytes.data() + r.offset, rule->width);
+        done = r.offset + rule->width;
+        if (rule->width) ++m.relocations;
+    }
+    objfmt::put_absdata(m.items, sec.bytes.data() + done, sec.bytes.size() - done);
+}
+
+} // namespace
+
+void emit_part(mapper& m, part p) {
+    uint32_t at = 0;
+    for (size_t i = 1; i < m.obj.sections.size(); ++i) {
+        if (m.section_part[i] != p) continue;
+        objfmt::put_space(m.items, m.section_offset[i] - at);
+        emit_section(m, i);
+        at = m.section_offset[i] + m.obj.sections[i].size;
+    }
+    objfmt::put_space(m.items, m.part_size[size_t(p)] - at);
+}
+
+} // namespace elf2obj

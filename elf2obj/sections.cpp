@@ -1,0 +1,118 @@
+// Where each ELF section goes, decided by its flags through one table of cases:
+//
+//   executable                      -> code
+//   allocated read-only (.rodata*)  -> code: it stays in ROM (data with --rodata=data)
+//   allocated writable with bytes   -> data
+//   allocated without bytes         -> uninitialised data
+//   not allocated (.comment, ...)   -> dropped (a -v note); .eh_frame dropped with a warning
+//   section groups, TLS, constructor tables -> refused
+#include <elf.h>
+
+#include <cstring>
+
+#include "elf2obj/mapper.h"
+
+namespace elf2obj {
+
+namespace {
+
+enum class disposition { CODE, DATA, BSS, DROP, DROP_WARN, REFUSE, IGNORE };
+
+struct section_rule {
+    bool (*matches)(const elf_section& s, const options& opt);
+    disposition how;
+    const char* why; // the note, warning or error
+};
+
+bool named_like(const elf_section& s, const char* prefix) {
+    return s.name.rfind(prefix, 0) == 0;
+}
+bool is_constructor_table(const elf_section& s) {
+    return s.type == SHT_INIT_ARRAY || s.type == SHT_FINI_ARRAY || s.type == SHT_PREINIT_ARRAY ||
+           named_like(s, ".init_array") || named_like(s, ".fini_array") ||
+           named_like(s, ".preinit_array") || named_like(s, ".ctors") || named_like(s, ".dtors");
+}
+bool is_table(const elf_section& s) {
+    return s.type == SHT_NULL || s.type == SHT_SYMTAB || s.type == SHT_STRTAB ||
+           s.type == SHT_RELA || s.type == SHT_REL;
+}
+bool read_only(const elf_section& s) {
+    return !(s.flags & (SHF_WRITE | SHF_EXECINSTR));
+}
+
+constexpr section_rule SECTION_RULES[] = {
+    {[](const elf_section& s, const options&) { return s.type == SHT_GROUP; }, disposition::REFUSE,
+     "section groups (C++ inline functions and templates) cannot be expressed in an object "
+     "module"},
+    {[](const elf_section& s, const options&) { return (s.flags & SHF_TLS) != 0; },
+     disposition::REFUSE,
+     "thread-local storage cannot be expressed: declare the variable without "
+     "__thread"},
+    {[](const elf_section& s, const options&) { return is_constructor_table(s); },
+     disposition::REFUSE,
+     "constructor table: no start-up code would run it (no __attribute__((constructor)), no C++ "
+     "static constructors)"},
+    {[](const elf_section& s, const options&) { return s.name == ".eh_frame"; },
+     disposition::DROP_WARN, "unwind tables dropped: compile with -fno-asynchronous-unwind-tables"},
+    {[](const elf_section& s, const options&) { return is_table(s); }, disposition::IGNORE, ""},
+    {[](const elf_section& s, const options&) { return !(s.flags & SHF_ALLOC); }, disposition::DROP,
+     "dropped (not allocated)"},
+    {[](const elf_section& s, const options&) { return s.type == SHT_NOBITS; }, disposition::BSS,
+     ""},
+    {[](const elf_section& s, const options&) { return (s.flags & SHF_EXECINSTR) != 0; },
+     disposition::CODE, ""},
+    {[](const elf_section& s, const options& o) { return read_only(s) && o.rodata_in_data; },
+     disposition::DATA, ""},
+    {[](const elf_section& s, const options&) { return read_only(s); }, disposition::CODE, ""},
+    {[](const elf_section&, const options&) { return true; }, disposition::DATA, ""},
+};
+
+const section_rule& rule_for(const elf_section& s, const options& opt) {
+    for (const section_rule& r : SECTION_RULES)
+        if (r.matches(s, opt)) return r;
+    return SECTION_RULES[std::size(SECTION_RULES) - 1];
+}
+
+const char* const PART_NAMES[PARTS] = {"code", "data", "uninitialised data"};
+
+} // namespace
+
+void place_sections(mapper& m) {
+    const size_t n = m.obj.sections.size();
+    m.section_part.assign(n, part::NONE);
+    m.section_offset.assign(n, 0);
+    for (size_t i = 1; i < n; ++i) {
+        const elf_section& s = m.obj.sections[i];
+        const section_rule& r = rule_for(s, m.opt);
+        const std::string label = "section " + s.name;
+        part p = part::NONE;
+        switch (r.how) {
+        case disposition::REFUSE: m.error(label + ": " + r.why); continue;
+        case disposition::DROP_WARN: m.rep.warnings.push_back(label + ": " + r.why); continue;
+        case disposition::DROP: m.rep.notes.push_back(label + ": " + r.why); continue;
+        case disposition::IGNORE: continue;
+        case disposition::CODE: p = part::CODE; break;
+        case disposition::DATA: p = part::DATA; break;
+        case disposition::BSS: p = part::BSS; break;
+        }
+        uint32_t& size = m.part_size[size_t(p)];
+        size += size & 1; // every section starts at an even offset
+        if (s.align > 2)
+            m.rep.notes.push_back(label + ": asks for alignment " + std::to_string(s.align) +
+                                  ", placed at an even offset of the " + PART_NAMES[size_t(p)]);
+        m.section_part[i] = p;
+        m.section_offset[i] = size;
+        if (uint64_t(size) + s.size > 0x7FFFFFFF) {
+            m.error(label + ": the " + PART_NAMES[size_t(p)] + " would exceed 2 GB");
+            m.section_part[i] = part::NONE;
+            continue;
+        }
+        size += s.size;
+    }
+    // The linker adds module sizes as they are: an odd code size would put the next
+    // module's code at an odd address.
+    for (uint32_t& size : m.part_size)
+        size += size & 1;
+}
+
+} // namespace elf2obj

@@ -1,0 +1,122 @@
+// Which record each ELF symbol becomes:
+//
+//   global defined in a section   -> pg / dt / bs at its offset in the part, global
+//   global absolute               -> ab (wk when weak), global
+//   undefined                     -> un, global (weak undefined: a warning; unresolved it is
+//                                    the linker's undefined-symbol error, not 0)
+//   COMMON                        -> un with the size as value (a common block)
+//   weak definition               -> an ordinary definition with a warning (--weak=error refuses)
+//   static                        -> no record unless --keep-locals (then a named, non-global
+//                                    record); relocations reach statics through the part's
+//                                    local record plus the offset
+#include <elf.h>
+
+#include "elf2obj/mapper.h"
+
+namespace elf2obj {
+
+namespace {
+
+constexpr size_t MAX_NAME = 63; // the linker reads names into 64-byte buffers
+
+constexpr uint8_t KIND_OF_PART[PARTS] = {objfmt::KIND_PG, objfmt::KIND_DT, objfmt::KIND_BS};
+
+bool is_global(const elf_symbol& s) {
+    return s.bind == STB_GLOBAL || s.bind == STB_WEAK;
+}
+bool in_section(const elf_symbol& s) {
+    return s.shndx != SHN_UNDEF && s.shndx != SHN_ABS && s.shndx != SHN_COMMON;
+}
+
+// The record for a symbol, or nothing (kind 0) when it has none.
+objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
+    objfmt::symbol_out rec;
+    const std::string label = "symbol " + s.name;
+    const bool weak = s.bind == STB_WEAK;
+    if (is_global(s)) rec.flags = objfmt::SF_GLOBAL;
+    if (s.shndx == SHN_UNDEF) {
+        rec.kind = objfmt::KIND_UN;
+        if (weak)
+            m.rep.warnings.push_back(label + ": weak reference made an ordinary one (the link "
+                                             "fails when nothing defines it)");
+    } else if (s.shndx == SHN_COMMON) {
+        rec.kind = objfmt::KIND_UN;
+        rec.value = s.size;
+        if (s.value > 2)
+            m.rep.warnings.push_back(label + ": common block asks for alignment " +
+                                     std::to_string(s.value) +
+                                     ", gets 2 (compile with "
+                                     "-fno-common)");
+    } else if (s.shndx == SHN_ABS) {
+        rec.kind = weak ? objfmt::KIND_WK : objfmt::KIND_AB;
+        rec.value = s.value;
+    } else {
+        part p = m.section_part[s.shndx];
+        if (p == part::NONE) {
+            if (is_global(s))
+                m.error(label + ": defined in section " + m.obj.sections[s.shndx].name +
+                        ", which is not converted");
+            return {};
+        }
+        rec.kind = KIND_OF_PART[size_t(p)];
+        rec.value = m.section_offset[s.shndx] + s.value;
+        if (weak && m.opt.weak_is_error)
+            m.error(label + ": weak definition (--weak=error): drop __attribute__((weak))");
+        else if (weak)
+            m.rep.warnings.push_back(label + ": weak definition made an ordinary one");
+    }
+    if (rec.value > 0xFFFF) rec.flags |= objfmt::SF_VALUE_HIGH;
+    rec.name = m.opt.prefix + s.name;
+    // Readers end a name at its NUL, the dump and the lister also at a byte of 0x80 or above.
+    for (unsigned char ch : rec.name)
+        if (ch <= 0x20 || ch >= 0x7F) {
+            m.error(label + ": names hold printable 7-bit ASCII only");
+            break;
+        }
+    if (rec.name.size() > MAX_NAME)
+        m.error(label + ": name of " + std::to_string(rec.name.size()) +
+                " characters, over the linker's " + std::to_string(MAX_NAME));
+    return rec;
+}
+
+} // namespace
+
+void map_symbols(mapper& m) {
+    m.named_of_symbol.assign(m.obj.symbols.size(), -1);
+    for (size_t k = 1; k < m.obj.symbols.size(); ++k) {
+        const elf_symbol& s = m.obj.symbols[k];
+        if (s.type == STT_SECTION || s.type == STT_FILE) continue;
+        if (!is_global(s) && !(m.opt.keep_locals && in_section(s) && !s.name.empty())) continue;
+        objfmt::symbol_out rec = record_for(m, s);
+        if (rec.kind == 0) continue;
+        m.named_of_symbol[k] = int64_t(m.named.size());
+        m.named.push_back(std::move(rec));
+    }
+}
+
+symbol_ref resolve_symbol(mapper& m, uint32_t index) {
+    symbol_ref r;
+    if (index == 0) {
+        r.how = symbol_ref::ABSOLUTE;
+        return r;
+    }
+    const elf_symbol& s = m.obj.symbols[index];
+    const bool here = in_section(s);
+    if (here) {
+        r.where = m.section_part[s.shndx];
+        r.offset = int64_t(m.section_offset[s.shndx]) + s.value;
+    }
+    if (is_global(s)) {
+        if (m.named_of_symbol[index] < 0) return r; // refused above
+        r.how = symbol_ref::GLOBAL;
+        r.record = uint32_t(m.named_of_symbol[index]);
+    } else if (s.shndx == SHN_ABS) {
+        r.how = symbol_ref::ABSOLUTE;
+        r.offset = s.value;
+    } else if (here && r.where != part::NONE) {
+        r.how = symbol_ref::PART_LOCAL;
+    }
+    return r;
+}
+
+} // namespace elf2obj
