@@ -108,7 +108,8 @@ void put_value(site& x, int64_t add) {
         if (add != 0) objfmt::put_int(m.items, int32_t(add));
         break;
     case symbol_ref::PART_LOCAL: put_local_plus(m, x.s.where, x.s.offset + add); break;
-    default: objfmt::put_int(m.items, int32_t(x.s.offset + add)); break;
+    case symbol_ref::ABSOLUTE: objfmt::put_int(m.items, int32_t(x.s.offset + add)); break;
+    case symbol_ref::UNUSABLE: break; // refused before any item is laid down
     }
 }
 
