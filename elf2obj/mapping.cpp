@@ -55,7 +55,7 @@ void order_named(mapper& m) {
                 std::to_string(MAX_REFERENCED) + " that items can name: split the source");
     for (auto& [pos, record] : m.gblsym_at) {
         uint32_t n = new_number[record];
-        m.items[pos] = uint8_t(0x70 | (n & 0x0F));
+        m.items[pos] = uint8_t(objfmt::item_byte(objfmt::item_kind::GBLSYM) | (n & 0x0F));
         m.items[pos + 1] = uint8_t(n >> 4);
     }
     m.named = std::move(ordered);

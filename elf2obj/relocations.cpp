@@ -89,7 +89,7 @@ uint32_t local_record(mapper& m, part p) {
 void put_local_plus(mapper& m, part p, int64_t offset) {
     uint32_t k = local_record(m, p);
     if (offset != 0) {
-        objfmt::put_operator(m.items, objfmt::OP_ADD);
+        objfmt::put_operator(m.items, objfmt::expr_operator::ADD);
         objfmt::put_lclsym(m.items, k);
         objfmt::put_int(m.items, int32_t(offset));
     } else {
@@ -102,7 +102,7 @@ void put_value(site& x, int64_t add) {
     mapper& m = x.m;
     switch (x.s.how) {
     case symbol_ref::GLOBAL:
-        if (add != 0) objfmt::put_operator(m.items, objfmt::OP_ADD);
+        if (add != 0) objfmt::put_operator(m.items, objfmt::expr_operator::ADD);
         m.gblsym_at.emplace_back(m.items.size(), x.s.record);
         objfmt::put_gblsym(m.items, x.s.record);
         if (add != 0) objfmt::put_int(m.items, int32_t(add));
@@ -115,7 +115,7 @@ void put_value(site& x, int64_t add) {
 
 // T - P: the field's own address is the local record of its part plus its offset.
 void put_difference(site& x) {
-    objfmt::put_operator(x.m.items, objfmt::OP_SUB);
+    objfmt::put_operator(x.m.items, objfmt::expr_operator::SUB);
     put_value(x, x.r.addend);
     put_local_plus(x.m, x.where, x.field);
 }

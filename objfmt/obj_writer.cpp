@@ -44,16 +44,16 @@ void put_number12(std::vector<uint8_t>& out, uint8_t cls, uint32_t n) {
 
 uint8_t put_int(std::vector<uint8_t>& out, int64_t n) {
     if (n >= 0 && n <= 15) {
-        out.push_back(uint8_t(0x30 + n));
+        out.push_back(uint8_t(item_byte(item_kind::SMLINT) + n));
     } else if (n >= -16 && n <= -1) {
-        out.push_back(uint8_t(0x40 + (-n - 1)));
+        out.push_back(uint8_t(item_byte(item_kind::SMLNEG) + (-n - 1)));
     } else if (n >= -2048 && n <= 2047) {
-        put_number12(out, 0x50, uint32_t(n + 2048));
+        put_number12(out, item_byte(item_kind::MEDINT), uint32_t(n + 2048));
     } else if (n >= -32768 && n <= 32767) {
-        out.push_back(LRGINT);
+        out.push_back(item_byte(item_kind::LRGINT));
         put_u16_le(out, uint32_t(n));
     } else {
-        out.push_back(HUGINT);
+        out.push_back(item_byte(item_kind::HUGINT));
         put_u32_le(out, uint32_t(n));
         return 4;
     }
@@ -63,7 +63,7 @@ uint8_t put_int(std::vector<uint8_t>& out, int64_t n) {
 void put_absdata(std::vector<uint8_t>& out, const uint8_t* data, size_t n) {
     while (n > 0) {
         size_t k = std::min<size_t>(n, 16);
-        out.push_back(uint8_t(0x10 + k - 1));
+        out.push_back(uint8_t(item_byte(item_kind::ABSDATA) + k - 1));
         out.insert(out.end(), data, data + k);
         data += k;
         n -= k;
@@ -73,7 +73,7 @@ void put_absdata(std::vector<uint8_t>& out, const uint8_t* data, size_t n) {
 void put_space(std::vector<uint8_t>& out, size_t n) {
     while (n > 0) {
         size_t k = std::min<size_t>(n, 4096);
-        put_number12(out, 0x80, uint32_t(k - 1));
+        put_number12(out, item_byte(item_kind::SPACE), uint32_t(k - 1));
         n -= k;
     }
 }

@@ -78,19 +78,19 @@ void put_number12(std::vector<uint8_t>& out, uint8_t item_class_byte, uint32_t n
 uint8_t put_int(std::vector<uint8_t>& out, int64_t n);
 
 inline void put_lclsym(std::vector<uint8_t>& out, uint32_t n) {
-    put_number12(out, 0x60, n);
+    put_number12(out, item_byte(item_kind::LCLSYM), n);
 }
 inline void put_gblsym(std::vector<uint8_t>& out, uint32_t n) {
-    put_number12(out, 0x70, n);
+    put_number12(out, item_byte(item_kind::GBLSYM), n);
 }
 // An EXPR operator byte; its operand expressions follow it.
-inline void put_operator(std::vector<uint8_t>& out, uint8_t op) {
-    out.push_back(uint8_t(0x20 + op));
+inline void put_operator(std::vector<uint8_t>& out, expr_operator op) {
+    out.push_back(uint8_t(item_byte(item_kind::EXPR) + static_cast<uint8_t>(op)));
 }
 // SEGREL: the flag byte says which field of the opcode word `back` bytes before is rewritten;
 // its operand expression follows.
 inline void put_segrel(std::vector<uint8_t>& out, bool destination, uint8_t back) {
-    out.push_back(0xD0);
+    out.push_back(item_byte(item_kind::SEGREL));
     out.push_back(uint8_t((destination ? 0x80 : 0) | (back & 0x7F)));
 }
 
@@ -98,7 +98,5 @@ inline void put_segrel(std::vector<uint8_t>& out, bool destination, uint8_t back
 void put_absdata(std::vector<uint8_t>& out, const uint8_t* data, size_t n);
 // Zero bytes as SPACE items of at most 4096 bytes each.
 void put_space(std::vector<uint8_t>& out, size_t n);
-
-constexpr uint8_t OP_ADD = 1, OP_SUB = 2;
 
 } // namespace objfmt

@@ -60,7 +60,7 @@ uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& ou
     case operand_form::NIBBLE:
         if (row.kind == item_kind::EXPR) {
             const uint8_t op = operator_number(r);
-            out.push_back(uint8_t(code + op));
+            objfmt::put_operator(out, static_cast<objfmt::expr_operator>(op));
             expressions = uint32_t(objfmt::operand_count(op));
         } else if (row.kind == item_kind::SMLNEG) {
             out.push_back(uint8_t(code + (-r.number(row.name, -16, -1) - 1)));
@@ -73,8 +73,7 @@ uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& ou
         if (data.size() > 16)
             r.fail(std::string(row.name) + " takes 1..16 bytes, not " +
                    std::to_string(data.size()));
-        out.push_back(uint8_t(code + data.size() - 1));
-        out.insert(out.end(), data.begin(), data.end());
+        objfmt::put_absdata(out, data.data(), data.size());
         by_operand = uint32_t(data.size());
         break;
     }
@@ -102,8 +101,7 @@ uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& ou
         if (field.text != "dst" && field.text != "src")
             r.fail("SEGREL needs dst or src, not '" + field.text + "'");
         int64_t back = r.number("SEGREL distance", 0, 127);
-        out.push_back(code);
-        out.push_back(uint8_t((field.text == "dst" ? 0x80 : 0) + back));
+        objfmt::put_segrel(out, field.text == "dst", uint8_t(back));
         break;
     }
     case operand_form::DEBUG: put_debug_item(row.name, code, r, out); break;
@@ -153,7 +151,8 @@ void add_word(const std::string& word, token_reader& r, item_stream& st) {
         return;
     }
     const bool top = take_slot(st);
-    const uint8_t placed = objfmt::put_int(st.bytes, r.number(INT_WORD, -0x80000000LL, 0xFFFFFFFFLL));
+    const uint8_t placed =
+        objfmt::put_int(st.bytes, r.number(INT_WORD, -0x80000000LL, 0xFFFFFFFFLL));
     if (top) place_bytes(st, placed);
 }
 
