@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev            # unit and end-to-end tests
   libbenchmark-dev                     # benchmarks under bench/
   clang libclang-rt-dev                # fuzzing and sanitizer builds
+  clang-format                         # the formatting check (tools/format.sh)
   libelf-dev                           # ELF reading and writing (img2elf, elf2obj)
   binutils-m68k-linux-gnu              # objdump, as and ld for the 68000 in tests
   gcc-m68k-linux-gnu                   # C for the 68000: the C example and its tests
