@@ -1,12 +1,17 @@
 #include "elf2obj/elf2obj.h"
 
+#include <map>
 #include <ostream>
 
+#include "elf2obj/archive_input.h"
 #include "elf2obj/elf_input.h"
 #include "elf2obj/mapping.h"
 #include "host/files.h"
 #include "host/standard_options.h"
+#include "lib/library_writer.h"
 #include "objfmt/obj_writer.h"
+#include "order/ordering.h"
+#include "order/read_modules.h"
 
 namespace elf2obj {
 
@@ -14,9 +19,11 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: elf2obj [options] FILE ...\n"
-    "Converts relocatable 68000 ELF objects (FILE.o) into object modules (FILE.r).\n"
+    "Converts relocatable 68000 ELF objects (FILE.o) into object modules (FILE.r), and\n"
+    "archives of them (libNAME.a) into libraries (NAME.lib) in dependency order.\n"
     "  -o NAME            output name (one input only)\n"
-    "  -n NAME            module name (default: the file's base name, cut to 8)\n"
+    "  -n NAME            module name (default: the file's base name, cut to 8; not for\n"
+    "                     archives)\n"
     "  --pcrel            code compiled with -mpcrel -ffixed-a5: short code references and\n"
     "                     small data, reached through jump-table slots and a5\n"
     "  --magic=small|large  code model the module is marked with (default small)\n"
@@ -102,6 +109,17 @@ std::string output_name(const std::string& input) {
     return input + ".r";
 }
 
+// "dir/libfoo.a" -> "dir/foo.lib", so that romlink's -lfoo finds it.
+std::string library_name(const std::string& input) {
+    size_t slash = input.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "" : input.substr(0, slash + 1);
+    std::string base = base_name(input);
+    if (base.size() > 2 && base.compare(base.size() - 2, 2, ".a") == 0)
+        base.resize(base.size() - 2);
+    if (base.size() > 3 && base.rfind("lib", 0) == 0) base.erase(0, 3);
+    return dir + base + ".lib";
+}
+
 // The base name without its extension, cut to 8 characters.
 std::string default_module_name(const std::string& input) {
     std::string base = base_name(input);
@@ -148,11 +166,11 @@ struct converter {
     }
 
     // The module for one input, with the report's warnings and errors printed.
-    bool map_file(const std::string& input, objfmt::module_out& module, report& rep) {
-        std::vector<uint8_t> bytes;
-        if (!read_bytes(input, bytes)) return fail(input, host::error_text());
+    // `input` names the object in messages ("lib.a(member.o)" for a member).
+    bool map_bytes(const std::string& input, const std::vector<uint8_t>& bytes,
+                   const std::string& module_name, objfmt::module_out& module, report& rep) {
         options opt = cl.opt;
-        opt.module_name = cl.module_name.empty() ? default_module_name(input) : cl.module_name;
+        opt.module_name = module_name;
         try {
             module = map_object(read_elf(bytes), opt, rep);
         } catch (const bad_input& e) {
@@ -166,12 +184,17 @@ struct converter {
     }
 
     bool convert(const std::string& input) {
+        std::vector<uint8_t> bytes;
+        if (!read_bytes(input, bytes)) return fail(input, host::error_text());
+        if (is_archive(bytes)) return convert_archive(input, bytes);
         const std::string out = cl.output.empty() ? output_name(input) : cl.output;
         if (replaces_an_input(out))
             return fail(input, "the output " + out + " would replace an input");
         objfmt::module_out module;
         report rep;
-        if (!map_file(input, module, rep)) return false;
+        const std::string name =
+            cl.module_name.empty() ? default_module_name(input) : cl.module_name;
+        if (!map_bytes(input, bytes, name, module, rep)) return false;
         std::vector<uint8_t> written;
         std::string why;
         if (!objfmt::write_module(module, written, why))
@@ -184,6 +207,153 @@ struct converter {
             con.out << input << " -> " << out << "\n";
         }
         return true;
+    }
+
+    // ---- archives ----
+
+    struct converted {
+        std::string label; // "lib.a(member.o)"
+        std::string member;
+        std::vector<uint8_t> bytes; // the written module
+        report rep;
+    };
+
+    // Every member converted (all of them reported before giving up), each named by its
+    // member name cut to 8; two members whose names meet there are refused.
+    bool convert_members(const std::string& input, const std::vector<uint8_t>& archive,
+                         std::vector<converted>& modules) {
+        std::vector<archive_member> members;
+        try {
+            members = read_archive(archive);
+        } catch (const bad_input& e) {
+            return fail(input, e.what());
+        }
+        if (members.empty()) return fail(input, "the archive holds no objects");
+        bool ok = true;
+        std::map<std::string, std::string> by_module_name;
+        for (const archive_member& m : members) {
+            const std::string name = default_module_name(m.name);
+            auto [at, fresh] = by_module_name.try_emplace(name, m.name);
+            if (!fresh) {
+                ok = fail(input, "members " + at->second + " and " + m.name +
+                                     " both have the module name '" + name + "'");
+                continue;
+            }
+            converted c{input + "(" + m.name + ")", m.name, {}, {}};
+            objfmt::module_out module;
+            if (!map_bytes(c.label, m.bytes, name, module, c.rep)) {
+                ok = false;
+                continue;
+            }
+            std::string why;
+            if (!objfmt::write_module(module, c.bytes, why)) {
+                ok = fail(c.label, why + ": split the source into smaller files");
+                continue;
+            }
+            modules.push_back(std::move(c));
+        }
+        return ok;
+    }
+
+    bool convert_archive(const std::string& input, const std::vector<uint8_t>& bytes) {
+        if (!cl.module_name.empty())
+            return fail(input,
+                        "-n names one module: an archive's modules are named by its members");
+        const std::string out = cl.output.empty() ? library_name(input) : cl.output;
+        if (replaces_an_input(out))
+            return fail(input, "the output " + out + " would replace an input");
+        std::vector<converted> modules;
+        if (!convert_members(input, bytes, modules)) return false;
+        if (!write_library(input, out, modules)) return false;
+        if (cl.verbose) {
+            for (const converted& c : modules)
+                for (const std::string& n : c.rep.notes)
+                    con.out << c.label << ": " << n << "\n";
+            con.out << input << " -> " << out << "\n";
+        }
+        return true;
+    }
+
+    // The modules lie one after another in a scratch file beside the output: the orderer
+    // and the library writer read modules from a file.
+    struct scratch_file {
+        std::string path;
+        ~scratch_file() {
+            if (!path.empty()) host::remove_file(path);
+        }
+    };
+
+    bool write_library(const std::string& input, const std::string& out,
+                       const std::vector<converted>& modules) {
+        scratch_file scratch;
+        std::vector<uint64_t> pos;
+        {
+            host::out_file f;
+            if (!f.create(out + ".elf2obj-mods"))
+                return fail(input, out + ".elf2obj-mods: cannot write: " + host::error_text());
+            scratch.path = out + ".elf2obj-mods";
+            uint64_t at = 0;
+            for (const converted& c : modules) {
+                pos.push_back(at);
+                f.write(c.bytes.data(), c.bytes.size());
+                at += c.bytes.size();
+            }
+            if (!f.close())
+                return fail(input, scratch.path + ": cannot write: " + host::error_text());
+        }
+        objfmt::stream in;
+        if (!in.open(scratch.path))
+            return fail(input, scratch.path + ": cannot read: " + host::error_text());
+
+        // The order topo gives for these modules, members named as in the archive.
+        order::topo_input notes;
+        order::order_result result;
+        try {
+            order::module_reader reader(notes, objfmt::ACCEPT_SMALL_LARGE);
+            for (size_t i = 0; i < modules.size(); ++i)
+                reader.read_module(in, pos[i], modules[i].member);
+            reader.finish();
+            result = order::order_of(notes);
+        } catch (const order::read_failure& f) {
+            return fail(input, f.message + f.file);
+        }
+        if (!result.failure.empty()) return fail(input, "no module order: " + result.failure);
+
+        const std::string temp = out + ".elf2obj-tmp";
+        host::out_file lib_out;
+        if (!lib_out.create(temp))
+            return fail(input, out + ": cannot write: " + host::error_text());
+        scratch_file temp_guard{temp};
+        lib::library_writer w;
+        lib::write_result r = lib::begin_library(w, lib_out);
+        for (const order::order_event& e : result.events) {
+            if (e.kind != order::event_kind::WRITE || r != lib::write_result::OK) continue;
+            objfmt::module_header h;
+            if (objfmt::read_module_header(in, pos[e.item], objfmt::ACCEPT_SMALL_LARGE, h) !=
+                objfmt::condition::OK)
+                return fail(modules[e.item].label, "the converted module does not read back");
+            r = lib::add_module(w, h, in, pos[e.item]);
+            if (r != lib::write_result::OK) return fail(modules[e.item].label, library_failure(r));
+        }
+        if (r != lib::write_result::OK || !lib::finish_library(w) || !lib_out.close())
+            return fail(input, out + ": cannot write: " + host::error_text());
+        if (!host::rename_file(temp, out))
+            return fail(input, out + ": cannot write: " + host::error_text());
+        temp_guard.path.clear();
+        return true;
+    }
+
+    static std::string library_failure(lib::write_result r) {
+        switch (r) {
+        case lib::write_result::TOO_BIG: return "the library would grow past its largest size";
+        case lib::write_result::NAME_TOO_LONG:
+            return "a global name is longer than a library directory holds (" +
+                   std::to_string(lib::MAX_DIRECTORY_NAME) + " characters)";
+        case lib::write_result::BAD_MODULE: return "the converted module does not read back";
+        case lib::write_result::WRITE_FAILED:
+        case lib::write_result::OK: break;
+        }
+        return "cannot write the library: " + host::error_text();
     }
 };
 

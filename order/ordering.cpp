@@ -203,4 +203,10 @@ order_result write_order(const referrer_graph& graph) {
     return std::move(writer.result);
 }
 
+order_result order_of(topo_input& input) {
+    sort_by_name(input.definitions);
+    sort_by_name(input.references);
+    return write_order(join(input.definitions, input.references, input.items.size()));
+}
+
 } // namespace order

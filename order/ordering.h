@@ -48,4 +48,8 @@ struct order_result {
 
 order_result write_order(const referrer_graph& graph);
 
+// The three phases in sequence over a finished input (topo runs them one by one to report
+// its progress between them).
+order_result order_of(topo_input& input);
+
 } // namespace order

@@ -48,10 +48,15 @@ uint32_t module_reader::item_for(const std::string& file_name) {
 void module_reader::read_file(const std::string& file_name) {
     objfmt::stream in;
     if (!in.open(file_name)) throw read_failure{"Error opening ", file_name};
+    read_module(in, 0, file_name);
+}
+
+void module_reader::read_module(objfmt::stream& in, uint64_t module_pos,
+                                const std::string& file_name) {
     objfmt::module_header h;
     objfmt::header_status st;
-    objfmt::read_module_header(in, 0, objfmt::ACCEPT_SMALL, h, &st);
-    // Only small-code modules: large-code modules and libraries are refused.
+    objfmt::read_module_header(in, module_pos, accepted_, h, &st);
+    // Only the accepted modules: other kinds and libraries are refused.
     switch (st.found) {
     case objfmt::header_found::SHORT: throw read_failure{"Error reading ", file_name};
     case objfmt::header_found::DIRECTORY:
@@ -59,7 +64,7 @@ void module_reader::read_file(const std::string& file_name) {
         throw read_failure{"File not in proper format ", file_name};
     case objfmt::header_found::MODULE: break;
     }
-    if (!in.seek(objfmt::part_pos(0, h.named_pos)))
+    if (!in.seek(objfmt::part_pos(module_pos, h.named_pos)))
         throw read_failure{"Error seeking in ", file_name};
 
     uint32_t item = item_for(file_name);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "host/files.h"
+#include "objfmt/obj_reader.h"
 #include "order/notes.h"
 
 namespace order {
@@ -19,11 +20,16 @@ struct read_failure {
 
 class module_reader {
   public:
-    explicit module_reader(topo_input& input) : input_(input) {}
+    // `accepted`: the module magics taken (topo takes small-code modules only).
+    explicit module_reader(topo_input& input, unsigned accepted = objfmt::ACCEPT_SMALL)
+        : input_(input), accepted_(accepted) {}
 
     // Reads one module file and adds its notes at the front of the two lists (see notes.h).
     // Throws read_failure.
     void read_file(const std::string& file_name);
+
+    // The same for the module at `module_pos` of `in`, kept as the item `item_name`.
+    void read_module(objfmt::stream& in, uint64_t module_pos, const std::string& item_name);
 
     // Leaves both lists in list order. Call once after the last file.
     void finish();
@@ -32,6 +38,7 @@ class module_reader {
     uint32_t item_for(const std::string& file_name);
 
     topo_input& input_;
+    unsigned accepted_;
     std::unordered_map<std::string, uint32_t> item_index_;
 };
 

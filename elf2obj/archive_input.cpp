@@ -1,0 +1,88 @@
+#include "elf2obj/archive_input.h"
+
+#include <libelf.h>
+
+#include <cstring>
+#include <memory>
+
+namespace elf2obj {
+
+namespace {
+
+constexpr char SIGNATURE[] = "!<arch>\n";
+constexpr size_t SIGNATURE_SIZE = sizeof SIGNATURE - 1;
+constexpr uint64_t AR_HEADER_SIZE = 60;
+
+struct elf_closer {
+    void operator()(Elf* e) const { elf_end(e); }
+};
+using elf_handle = std::unique_ptr<Elf, elf_closer>;
+
+// The symbol table ("/", "/SYM64/") and the long-name table ("//") are libelf's names for
+// the archive's own members.
+bool is_archive_table(const char* name) {
+    return name[0] == '/';
+}
+
+// The size field of the member header at `at` (ten decimal digits, space padded); libelf
+// has read the header, so it lies inside the file.
+uint64_t stored_size(const std::vector<uint8_t>& file, uint64_t at) {
+    constexpr size_t size_at = 48, size_digits = 10;
+    uint64_t n = 0;
+    for (size_t i = 0; i < size_digits && at + size_at + i < file.size(); ++i) {
+        uint8_t c = file[at + size_at + i];
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+bool is_archive(const std::vector<uint8_t>& file) {
+    return file.size() >= SIGNATURE_SIZE &&
+           std::memcmp(file.data(), SIGNATURE, SIGNATURE_SIZE) == 0;
+}
+
+std::vector<archive_member> read_archive(const std::vector<uint8_t>& file) {
+    if (elf_version(EV_CURRENT) == EV_NONE) throw bad_input("libelf is out of date");
+    std::vector<char> image(file.begin(), file.end());
+    elf_handle ar(elf_memory(image.data(), image.size()));
+    if (!ar || elf_kind(ar.get()) != ELF_K_AR)
+        throw bad_input(std::string("not a readable archive: ") + elf_errmsg(-1));
+    std::vector<archive_member> members;
+    size_t read = 0;
+    // libelf ends the walk the same way at the end and at a header it cannot read: the walk
+    // must reach the end of the file (members start at even offsets).
+    uint64_t end = SIGNATURE_SIZE;
+    // Members of an archive in memory are opened with ELF_C_READ_MMAP (libelf refuses
+    // ELF_C_READ without a file descriptor).
+    for (bool more = true; more;) {
+        elf_handle member(elf_begin(-1, ELF_C_READ_MMAP, ar.get()));
+        if (!member) break; // the end, or a member header libelf cannot read (checked below)
+        ++read;
+        Elf_Arhdr* header = elf_getarhdr(member.get());
+        if (!header || !header->ar_name)
+            throw bad_input("member " + std::to_string(read) + ": " + elf_errmsg(-1));
+        std::string name = header->ar_name;
+        size_t size = 0;
+        const char* raw = elf_rawfile(member.get(), &size);
+        if (!raw && size != 0) throw bad_input(name + ": its bytes lie outside the archive");
+        int64_t at = elf_getaroff(member.get());
+        if (at < 0) throw bad_input(name + ": " + elf_errmsg(-1));
+        // libelf clips a member cut short by the end of the file: its header tells.
+        end = uint64_t(at) + AR_HEADER_SIZE + stored_size(file, uint64_t(at));
+        if (end > file.size() || uint64_t(at) + AR_HEADER_SIZE + size != end)
+            throw bad_input(name + ": cut short (the archive ends inside it)");
+        end += end & 1;
+        if (!is_archive_table(name.c_str()))
+            members.push_back({name, std::vector<uint8_t>(raw, raw + size)});
+        more = elf_next(member.get()) != ELF_C_NULL;
+    }
+    if (end < file.size())
+        throw bad_input("member " + std::to_string(read + 1) + " at offset " + std::to_string(end) +
+                        ": not a readable member header");
+    return members;
+}
+
+} // namespace elf2obj

@@ -1,0 +1,24 @@
+// A GNU ar archive of relocatable objects, read through libelf into its members' names and
+// bytes, in archive order. The archive symbol table and the long-name table are not members.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "elf2obj/elf_input.h"
+
+namespace elf2obj {
+
+struct archive_member {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// Whether the file starts with the archive signature.
+bool is_archive(const std::vector<uint8_t>& file);
+
+// The members of the archive; throws bad_input naming what is wrong.
+std::vector<archive_member> read_archive(const std::vector<uint8_t>& file);
+
+} // namespace elf2obj

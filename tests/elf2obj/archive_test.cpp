@@ -1,0 +1,171 @@
+// Archives of GNU as objects become libraries: every member converted, the modules in the
+// order topo gives for the same objects, readable by the librarian, the symbol lister and the
+// linker; a bad member or two members with one module name leave no library behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "tests/elf2obj/convert_helpers.h"
+
+namespace ts = testing_support;
+using namespace elf2obj_test;
+
+namespace {
+
+struct member {
+    const char* name; // assembled as NAME.s into NAME.o
+    const char* source;
+};
+
+// a uses b, b uses c's code and data; longmember is used by nobody. In archive order a
+// library search in one pass would miss c, which only b (after it) needs.
+const member LIBRARY[] = {
+    {"c", "\t.globl\tc_fn\nc_fn:\tmove.l\tc_data,%d0\n\trts\n"
+          "\t.data\n\t.globl\tc_data\nc_data:\t.long\t7\n"},
+    {"longmember", "\t.globl\tspare\nspare:\trts\n"},
+    {"a", "\t.globl\ta_fn\na_fn:\tjsr\tb_fn\n\trts\n"},
+    {"b", "\t.globl\tb_fn\nb_fn:\tjsr\tc_fn\n\trts\n"},
+};
+
+// Assembles the members and puts them into ARCHIVE in the order given; false after a test
+// failure.
+bool make_archive(const std::string& archive, const std::vector<member>& members) {
+    if (!have_tools({"m68k-linux-gnu-ar"})) return false;
+    std::string objects;
+    for (const member& m : members) {
+        if (!assemble(m.name, m.source)) return false;
+        objects += " " + std::string(m.name) + ".o";
+    }
+    std::string out;
+    int status = ts::run_command("m68k-linux-gnu-ar rc " + archive + objects + " 2>&1", &out);
+    EXPECT_EQ(status, 0) << out;
+    return status == 0;
+}
+
+// A built program's standard output, with the check that it succeeded.
+std::string run_program(const std::string& program, const std::string& args) {
+    std::string out;
+    EXPECT_EQ(ts::run_command("'" + ts::program_path(program) + "' " + args + " 2>/dev/null", &out),
+              0)
+        << program << " " << args;
+    return out;
+}
+
+// The words of `text`, one per entry.
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> list;
+    for (std::string w; in >> w;)
+        list.push_back(w);
+    return list;
+}
+
+TEST(Archive, BecomesALibraryInTheOrderTopoGives) {
+    ts::scratch_dir dir;
+    ASSERT_TRUE(make_archive("libfoo.a", {std::begin(LIBRARY), std::end(LIBRARY)}));
+    ts::run_result r = convert({"libfoo.a"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(ts::exists("foo.lib"));
+    for (const std::string& f : ts::list_dir("."))
+        EXPECT_EQ(f.find(".elf2obj-"), std::string::npos) << "left behind: " << f;
+
+    // The same objects converted one by one and ordered by topo, in archive order.
+    std::string list;
+    for (const member& m : LIBRARY) {
+        ASSERT_EQ(convert({std::string(m.name) + ".o"}).status, 0);
+        list += std::string(m.name) + ".r\n";
+    }
+    ts::write_text("list", list);
+    std::vector<std::string> expected;
+    for (std::string file : words(run_program("topo", "list")))
+        expected.push_back(file.substr(0, file.size() - 2).substr(0, 8));
+    ASSERT_EQ(expected, (std::vector<std::string>{"longmemb", "a", "b", "c"}));
+
+    // The librarian's table of contents: "**DIR**" and the module names in library order.
+    std::vector<std::string> contents = words(run_program("shelf", "-t foo.lib"));
+    auto dir_mark = std::find(contents.begin(), contents.end(), "**DIR**");
+    ASSERT_NE(dir_mark, contents.end());
+    EXPECT_EQ(std::vector<std::string>(dir_mark + 1, contents.end()), expected);
+
+    std::string symbols = run_program("symlist", "foo.lib");
+    for (const char* s : {"foo.lib(longmemb)", "Pg spare", "Un c_fn", "Dt c_data"})
+        EXPECT_NE(symbols.find(s), std::string::npos) << s << " in\n" << symbols;
+}
+
+TEST(Archive, LibraryNamedByDashOLinksWithDashL) {
+    ts::scratch_dir dir;
+    ASSERT_TRUE(make_archive("libfoo.a", {std::begin(LIBRARY), std::end(LIBRARY)}));
+    ASSERT_TRUE(assemble("start", "\t.globl\t_start\n_start:\tjsr\ta_fn\n\trts\n"));
+    ASSERT_EQ(convert({"-o", "bar.lib", "libfoo.a"}).status, 0);
+    ASSERT_EQ(convert({"start.o"}).status, 0);
+    run_program("romlink", "-t +c 100000 -o prog start.r -lbar");
+    std::string listing = ts::read_text("prog.sym");
+    for (const char* s : {"a_fn", "b_fn", "c_fn", "c_data"})
+        EXPECT_NE(listing.find(s), std::string::npos) << s << " in\n" << listing;
+    EXPECT_EQ(listing.find("spare"), std::string::npos) << "an unused module was linked";
+}
+
+TEST(Archive, RefusalsLeaveNoLibrary) {
+    const member GOOD = {"good", "\t.globl\tg\ng:\trts\n"};
+    struct refusal {
+        std::vector<member> members;
+        std::vector<std::string> args;
+        const char* err;
+    } const CASES[] = {
+        {{GOOD, {"longname1", "\t.globl\tx\nx:\trts\n"}, {"longname2", "\t.globl\ty\ny:\trts\n"}},
+         {"libx.a"},
+         "libx.a: members longname1.o and longname2.o both have the module name 'longname'\n"},
+        {{GOOD, {"bad", "\t.weak\tw\nw:\trts\n"}},
+         {"--weak=error", "libx.a"},
+         nullptr}, // the member's own refusal, named libx.a(bad.o)
+        {{GOOD},
+         {"-n", "one", "libx.a"},
+         "libx.a: -n names one module: an archive's modules are named by its members\n"},
+        {{GOOD}, {"-o", "libx.a", "libx.a"}, "libx.a: the output libx.a would replace an input\n"},
+    };
+    for (const refusal& c : CASES) {
+        SCOPED_TRACE(c.args.front());
+        ts::scratch_dir dir;
+        ASSERT_TRUE(make_archive("libx.a", c.members));
+        ts::folder before = ts::snapshot();
+        ts::run_result r = convert(c.args);
+        EXPECT_EQ(r.status, 1);
+        if (c.err)
+            EXPECT_EQ(r.err, c.err);
+        else
+            EXPECT_EQ(r.err.rfind("libx.a(bad.o): ", 0), 0u) << r.err;
+        EXPECT_TRUE(ts::snapshot() == before) << "the folder changed; " << r.err;
+    }
+}
+
+TEST(Archive, RefusesAnArchiveThatIsCutShortOrDamaged) {
+    ts::scratch_dir dir;
+    ASSERT_TRUE(make_archive("libx.a", {std::begin(LIBRARY), std::end(LIBRARY)}));
+    ts::bytes whole = ts::read_file("libx.a");
+    const struct {
+        size_t keep;      // bytes of the archive kept
+        const char* tail; // then appended
+        const char* err;
+    } CASES[] = {
+        {whole.size() - 10, "", "cut short (the archive ends inside it)\n"},
+        {whole.size(), "garbage\n", "not a readable member header\n"},
+        {8, "", "the archive holds no objects\n"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.err);
+        ts::bytes damaged(whole.begin(), whole.begin() + c.keep);
+        damaged.insert(damaged.end(), c.tail, c.tail + std::strlen(c.tail));
+        ts::write_file("liby.a", damaged);
+        ts::folder before = ts::snapshot();
+        ts::run_result r = convert({"liby.a"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("liby.a: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_TRUE(ts::snapshot() == before) << "the folder changed";
+    }
+}
+
+} // namespace
