@@ -256,9 +256,12 @@ struct converter {
     }
 
     bool convert_archive(const std::string& input, const std::vector<uint8_t>& bytes) {
+        // Both name one module, and a library's modules come from its members.
         if (!cl.module_name.empty())
             return fail(input,
                         "-n names one module: an archive's modules are named by its members");
+        if (!cl.opt.entry.empty())
+            return fail(input, "--entry marks one module's start: not for a library");
         const std::string out = cl.output.empty() ? library_name(input) : cl.output;
         if (replaces_an_input(out))
             return fail(input, "the output " + out + " would replace an input");
@@ -305,7 +308,8 @@ struct converter {
         if (!in.open(scratch.path))
             return fail(input, scratch.path + ": cannot read: " + host::error_text());
 
-        // The order topo gives for these modules, members named as in the archive.
+        // The order topo gives for these modules, members named as in the archive. The names
+        // differ (their cut forms do), so item i of the orderer is module i.
         order::topo_input notes;
         order::order_result result;
         try {
