@@ -1,5 +1,6 @@
 #include "img2elf/command_line.h"
 
+#include "host/paths.h"
 #include "link/input_files.h"
 
 namespace img2elf {
@@ -53,7 +54,7 @@ std::optional<settings> parse_command_line(const std::vector<std::string>& args,
     }
     // The listing's name as the linker gives it: the image's name with ".sym" for its
     // extension.
-    s.listing_name = listing ? *listing : romlink::change_extension(s.image_name, ".sym");
+    s.listing_name = listing ? *listing : host::linker_output_name(s.image_name, ".sym");
     s.output_name = output ? *output : s.image_name + ".elf";
     return s;
 }

@@ -1,6 +1,7 @@
 #include "lib/shelf_files.h"
 
 #include "host/durable.h"
+#include "host/paths.h"
 #include "host/print.h"
 #include "lib/shelf_listing.h"
 #include "lib/shelf_options.h"
@@ -52,39 +53,16 @@ void list_new_library(context& cx) {
 
 } // namespace
 
-namespace {
-
-size_t component_start(const std::string& name, size_t at) {
-    const size_t sep = name.find_last_of("/\\", at);
-    return sep == std::string::npos ? 0 : sep + 1;
-}
-
-// ".", ".." and ".build" begin with dots that no extension starts at.
-bool begins_component(const std::string& name, size_t dot) {
-    return name.find_first_not_of('.', component_start(name, dot)) > dot;
-}
-
-} // namespace
-
 std::string library_file_name(const std::string& name) {
-    for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1))
-        if (!begins_component(name, dot)) return name;
-    return name + ".lib";
+    return host::first_extension_dot(name) == std::string::npos ? name + ".lib" : name;
 }
 
 std::string make_temp_name(const std::string& library_name) {
-    const size_t start = component_start(library_name, std::string::npos);
-    for (size_t dot = library_name.rfind('.'); dot != std::string::npos && dot >= start;
-         dot = dot == 0 ? std::string::npos : library_name.rfind('.', dot - 1))
-        if (!begins_component(library_name, dot)) return library_name.substr(0, dot) + ".$$$";
-    return library_name + ".$$$";
+    return host::temporary_file_name(library_name, ".$$$");
 }
 
 std::string module_file_path(const std::string& word, const std::string& extension) {
-    size_t sep = word.find_last_of('/');
-    if (sep == std::string::npos) sep = word.find_last_of('\\');
-    size_t name_start = sep == std::string::npos ? 0 : sep + 1;
-    bool has_dot = word.find('.', name_start) != std::string::npos;
+    const bool has_dot = host::module_word_file_part(word).find('.') != std::string::npos;
     return has_dot ? word : word + extension;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/paths.h"
 #include "host/print.h"
 #include "lib/shelf_extract.h"
 #include "lib/shelf_files.h"
@@ -34,11 +35,7 @@ code_model model_of(context& cx, uint16_t magic) {
 // A nameless module is named after the module file it came from: the path without its
 // extension and directories, cut to 8 characters.
 void name_from_path(const std::string& path, char (&name)[8]) {
-    std::string base = path.substr(0, path.find_last_of('.'));
-    size_t sep = base.find_last_of('/');
-    if (sep == std::string::npos) sep = base.find_last_of('\\');
-    if (sep == std::string::npos) sep = base.find_last_of(':');
-    if (sep != std::string::npos) base.erase(0, sep + 1);
+    const std::string base = host::module_name_from_path(path);
     std::memset(name, 0, sizeof name);
     std::memcpy(name, base.data(), std::min(base.size(), sizeof name));
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "host/paths.h"
 #include "link/diagnostics.h"
 #include "link/input_files.h"
 #include "link/pass1.h"
@@ -221,7 +222,7 @@ void process_arguments(context& ctx, const std::vector<std::string>& args) {
         }
     }
     if (ctx.opt.output_name.empty() && !ctx.opt.first_input.empty())
-        set_output_name(ctx, change_extension(ctx.opt.first_input, ""));
+        set_output_name(ctx, host::linker_output_name(ctx.opt.first_input, ""));
 }
 
 } // namespace romlink

@@ -1,5 +1,6 @@
 #include "link/dbg_blocks.h"
 
+#include "host/paths.h"
 #include "link/diagnostics.h"
 #include "link/input_files.h"
 
@@ -53,7 +54,7 @@ void put_word(dbg_block& block, size_t offset, uint16_t value) {
 void dbg_create(context& ctx) {
     ctx.dbg = std::make_unique<dbg_state>();
     dbg_state& d = *ctx.dbg;
-    d.name = change_extension(ctx.opt.output_name, ".dbg");
+    d.name = host::linker_output_name(ctx.opt.output_name, ".dbg");
     const std::string temp = d.name + ".$$$";
     // The file replaces the old one only when it is complete, and never an input file.
     if (names_an_input(ctx, d.name) || names_an_input(ctx, temp))

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "host/paths.h"
 #include "host/standard_options.h"
 #include "link/command_line.h"
 #include "link/context.h"
@@ -39,12 +40,12 @@ bool names_an_input(const context& ctx, const std::string& name) {
 void refuse_outputs_over_inputs(context& ctx) {
     const std::string& image = ctx.opt.output_name;
     std::vector<std::string> outputs{image, image_temp_name(ctx)};
-    if (ctx.opt.want_sym) outputs.push_back(change_extension(image, ".sym"));
+    if (ctx.opt.want_sym) outputs.push_back(host::linker_output_name(image, ".sym"));
     for (const std::string& name : outputs)
         if (names_an_input(ctx, name))
             fatal(ctx, "Output file <%s> is one of the input files!", name.c_str());
     if (ctx.opt.want_sym) {
-        const std::string listing = change_extension(image, ".sym");
+        const std::string listing = host::linker_output_name(image, ".sym");
         if (listing == image || host::same_file(listing, image))
             fatal(ctx, "Symbol listing file %s would replace the output image!", listing.c_str());
     }

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "host/paths.h"
 #include "lib/library.h"
 #include "link/diagnostics.h"
 #include "link/pass1.h"
@@ -40,7 +41,8 @@ bool search_path(context& ctx, const std::string& name) {
 
 void open_input(context& ctx, const std::string& name, bool is_library) {
     std::string path = name;
-    if (!is_library && file_part(name).find('.') == std::string::npos) path += ".r";
+    if (!is_library && host::linker_input_file_part(name).find('.') == std::string::npos)
+        path += ".r";
     ctx.diag.cur_file = path;
     clear_context_module(ctx);
     if (path.size() > FILE_NAME_LIMIT)
@@ -105,27 +107,6 @@ void scan_library(context& ctx) {
 }
 
 } // namespace
-
-std::string file_part(const std::string& name) {
-    std::string rest = name;
-    for (char sep : {':', '/', '\\'}) {
-        size_t at = rest.find(sep);
-        if (at != std::string::npos) rest = rest.substr(at + 1);
-    }
-    return rest;
-}
-
-// The name is cut at its last dot, except that a dot that begins a path component (".",
-// "..", ".build") never starts an extension.
-std::string change_extension(const std::string& name, const std::string& extension) {
-    for (size_t dot = name.rfind('.'); dot != std::string::npos;
-         dot = dot == 0 ? std::string::npos : name.rfind('.', dot - 1)) {
-        const size_t sep = name.find_last_of("/\\", dot);
-        const size_t component = sep == std::string::npos ? 0 : sep + 1;
-        if (name.find_first_not_of('.', component) < dot) return name.substr(0, dot) + extension;
-    }
-    return name + extension;
-}
 
 std::vector<std::string> search_candidates(const std::string& name, const std::string& dirs) {
     std::vector<std::string> out;

@@ -1,5 +1,6 @@
 #include "link/map.h"
 
+#include "host/paths.h"
 #include "host/print.h"
 #include "link/diagnostics.h"
 #include "link/input_files.h"
@@ -20,7 +21,7 @@ template <class Fn> void for_each_in_hunk(const hunk& h, Fn&& fn) {
 }
 
 void write_symbol_listing(context& ctx) {
-    const std::string name = change_extension(ctx.opt.output_name, ".sym");
+    const std::string name = host::linker_output_name(ctx.opt.output_name, ".sym");
     host::out_file file;
     if (!file.create(name)) fatal(ctx, "Error creating symbol listing file!");
     std::string text;

@@ -3,6 +3,7 @@
 #include <new>
 #include <ostream>
 
+#include "host/paths.h"
 #include "host/print.h"
 #include "host/standard_options.h"
 #include "order/order_output.h"
@@ -20,9 +21,6 @@ constexpr const char* OPTIONS =
     "  infile   the object file names to order (default: standard input)\n"
     "  outfile  where the order goes (default: standard output)\n";
 
-// Where the list of file names comes from when no infile is named.
-constexpr const char* STANDARD_INPUT = "/dev/stdin";
-
 struct topo_run {
     explicit topo_run(host::console& c) : con(c) {}
 
@@ -37,7 +35,7 @@ struct topo_run {
 
     void read_list() {
         host::text_reader list;
-        std::string list_name = files.empty() ? STANDARD_INPUT : files[0];
+        std::string list_name = files.empty() ? host::standard_input_name() : files[0];
         if (!list.open(list_name)) throw read_failure{"Error opening ", list_name};
         progress("reading...\n");
         module_reader reader(input);

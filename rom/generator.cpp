@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "host/bytes.h"
+#include "host/paths.h"
 #include "host/print.h"
 #include "host/standard_options.h"
 #include "rom/command_line.h"
@@ -13,16 +14,9 @@ namespace rom {
 
 namespace {
 
-// The input name up to its first dot; a dot that begins a path component ("./img",
-// "../d1/img", ".build/img") does not end it.
+// The input name up to its first dot that starts an extension ("./img" keeps its folder).
 std::string base_name_of(const std::string& input_name) {
-    for (size_t dot = input_name.find('.'); dot != std::string::npos;
-         dot = input_name.find('.', dot + 1)) {
-        const size_t sep = input_name.find_last_of("/\\", dot);
-        const size_t component = sep == std::string::npos ? 0 : sep + 1;
-        if (input_name.find_first_not_of('.', component) < dot) return input_name.substr(0, dot);
-    }
-    return input_name;
+    return input_name.substr(0, host::first_extension_dot(input_name));
 }
 
 // The image is read from its start as a stream, so that a pipe works as well as a file: the

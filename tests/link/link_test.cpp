@@ -257,18 +257,6 @@ TEST(Link, ArgumentFilesOneAfterAnother) {
 }
 
 TEST(Link, DotsThatBeginAPathComponentStartNoExtension) {
-    const struct {
-        const char* name;
-        const char* changed;
-    } cases[] = {
-        {"./main", "./main.sym"},           {"../obj/main", "../obj/main.sym"},
-        {".build/main", ".build/main.sym"}, {"..", "...sym"},
-        {"./prog.x", "./prog.sym"},         {"sub/main", "sub/main.sym"},
-        {"x/obj.d/main", "x/obj.sym"},      {"d/.main", "d/.main.sym"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(romlink::change_extension(c.name, ".sym"), c.changed) << c.name;
-
     // The default output, its listing and debugger file keep to the input's folder.
     scratch_dir dir;
     ASSERT_EQ(std::system("mkdir .build sub"), 0);

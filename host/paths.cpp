@@ -1,0 +1,77 @@
+#include "host/paths.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view FOLDER_SEPARATORS = "/\\";
+
+size_t component_start(std::string_view path, size_t at) {
+    const size_t sep = path.find_last_of(FOLDER_SEPARATORS, at);
+    return sep == std::string_view::npos ? 0 : sep + 1;
+}
+
+// The last dot at or after `start` that starts an extension; npos when none does.
+size_t last_extension_dot(std::string_view path, size_t start) {
+    for (size_t dot = path.rfind('.'); dot != std::string_view::npos && dot >= start;
+         dot = dot == 0 ? std::string_view::npos : path.rfind('.', dot - 1))
+        if (!dot_begins_component(path, dot)) return dot;
+    return std::string_view::npos;
+}
+
+std::string with_extension_at(std::string_view path, size_t dot, std::string_view extension) {
+    std::string out(path.substr(0, dot));
+    out += extension;
+    return out;
+}
+
+} // namespace
+
+const char* standard_input_name() {
+    return "/dev/stdin";
+}
+
+bool dot_begins_component(std::string_view path, size_t dot) {
+    return path.find_first_not_of('.', component_start(path, dot)) > dot;
+}
+
+size_t first_extension_dot(std::string_view path) {
+    for (size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.', dot + 1))
+        if (!dot_begins_component(path, dot)) return dot;
+    return std::string_view::npos;
+}
+
+std::string linker_input_file_part(std::string_view name) {
+    std::string_view rest = name;
+    for (char sep : {':', '/', '\\'}) {
+        const size_t at = rest.find(sep);
+        if (at != std::string_view::npos) rest = rest.substr(at + 1);
+    }
+    return std::string(rest);
+}
+
+std::string linker_output_name(std::string_view name, std::string_view extension) {
+    return with_extension_at(name, last_extension_dot(name, 0), extension);
+}
+
+std::string temporary_file_name(std::string_view name, std::string_view extension) {
+    const size_t start = component_start(name, std::string_view::npos);
+    return with_extension_at(name, last_extension_dot(name, start), extension);
+}
+
+std::string_view module_word_file_part(std::string_view word) {
+    size_t sep = word.find_last_of('/');
+    if (sep == std::string_view::npos) sep = word.find_last_of('\\');
+    return sep == std::string_view::npos ? word : word.substr(sep + 1);
+}
+
+std::string module_name_from_path(std::string_view path) {
+    std::string_view base = path.substr(0, path.find_last_of('.'));
+    size_t sep = base.find_last_of('/');
+    if (sep == std::string_view::npos) sep = base.find_last_of('\\');
+    if (sep == std::string_view::npos) sep = base.find_last_of(':');
+    if (sep != std::string_view::npos) base.remove_prefix(sep + 1);
+    return std::string(base);
+}
+
+} // namespace host

@@ -1,0 +1,45 @@
+// The path rules of the tool set, each in one place. Folders are separated by '/' or '\'
+// (romlink and shelf also take a "d:" drive prefix where their rule says so). A dot that
+// begins a path component (".", "..", ".build") never starts an extension.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The name under which a program opens its standard input as a file.
+const char* standard_input_name();
+
+// True when the dot at `dot` begins its path component (only dots stand between it and the
+// '/' or '\' before it, or the start of the path).
+bool dot_begins_component(std::string_view path, size_t dot);
+
+// The first dot of `path`, in any component, that starts an extension; npos when none does.
+// motgen's and intelgen's output base name ends here; shelf adds ".lib" to a library name
+// without one.
+size_t first_extension_dot(std::string_view path);
+
+// romlink's input names: the part after the first ':', then after the first '/' of what
+// remains, then after the first '\'. The default extension is added when it holds no dot.
+std::string linker_input_file_part(std::string_view name);
+
+// romlink's output names (the default output, the .sym and .dbg files): `name` up to its last
+// dot that starts an extension, in any component, followed by `extension`; `extension`
+// appended when no dot starts one.
+std::string linker_output_name(std::string_view name, std::string_view extension);
+
+// shelf's temporary library, beside the library: `name` up to its last dot that starts an
+// extension in its last component, followed by `extension`; appended when there is none.
+std::string temporary_file_name(std::string_view name, std::string_view extension);
+
+// shelf's module-file words: the part after the last '/', else after the last '\'. The object
+// extension is added when it holds no dot.
+std::string_view module_word_file_part(std::string_view word);
+
+// shelf's name for a module without one: the path up to its last dot, then the part after the
+// last '/', else the last '\', else the last ':'.
+std::string module_name_from_path(std::string_view path);
+
+} // namespace host

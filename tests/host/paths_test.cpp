@@ -1,0 +1,80 @@
+// The path rules, each with the cases that tell it from the others: which separators count,
+// the first or the last of them, and dots that begin a path component.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/paths.h"
+
+namespace {
+
+struct path_case {
+    const char* path;
+    const char* expected;
+};
+
+TEST(Paths, LinkerOutputNameCutsAtTheLastDotOfAnyComponent) {
+    const path_case cases[] = {
+        {"./main", "./main.sym"},
+        {"../obj/main", "../obj/main.sym"},
+        {".build/main", ".build/main.sym"},
+        {"..", "...sym"},
+        {"./prog.x", "./prog.sym"},
+        {"sub/main", "sub/main.sym"},
+        {"x/obj.d/main", "x/obj.sym"},
+        {"d/.main", "d/.main.sym"},
+        {"a.b.r", "a.b.sym"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::linker_output_name(c.path, ".sym"), c.expected) << c.path;
+}
+
+TEST(Paths, TemporaryFileNameCutsOnlyInTheLastComponent) {
+    const path_case cases[] = {
+        {"mylib.lib", "mylib.$$$"}, {"a.b.lib", "a.b.$$$"},           {"noext", "noext.$$$"},
+        {"./rt", "./rt.$$$"},       {"x.d/rt", "x.d/rt.$$$"},         {"d/.rt", "d/.rt.$$$"},
+        {"..", "...$$$"},           {"..\\d\\rt.x", "..\\d\\rt.$$$"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::temporary_file_name(c.path, ".$$$"), c.expected) << c.path;
+}
+
+TEST(Paths, FirstExtensionDotOfAnyComponent) {
+    const path_case cases[] = {
+        {"img", "img"},     {"img.bin", "img"},           {"a.b.c", "a"},
+        {"./img", "./img"}, {"../d1/img.x", "../d1/img"}, {".build/img", ".build/img"},
+        {"x.d/img", "x"},   {"d/.img", "d/.img"},         {"d\\..\\img", "d\\..\\img"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(c.path).substr(0, host::first_extension_dot(c.path)), c.expected)
+            << c.path;
+}
+
+TEST(Paths, LinkerInputFilePartTakesTheFirstColonThenSlashThenBackslash) {
+    const path_case cases[] = {
+        {"main", "main"},    {"c:x.r", "x.r"},   {"c:lib/x", "x"}, {"a/b/c", "b/c"},
+        {"a\\b\\c", "b\\c"}, {"d:/x/y\\z", "z"}, {"x.d/m", "m"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::linker_input_file_part(c.path), c.expected) << c.path;
+}
+
+TEST(Paths, ModuleWordFilePartTakesTheLastSlashElseTheLastBackslash) {
+    const path_case cases[] = {
+        {"m", "m"},      {"d/m.r", "m.r"},   {"d\\m", "m"},
+        {"a\\b/c", "c"}, {"a/b\\c", "b\\c"}, {"c:m", "c:m"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::module_word_file_part(c.path), c.expected) << c.path;
+}
+
+TEST(Paths, ModuleNameFromPathDropsTheLastExtensionThenTheFolder) {
+    const path_case cases[] = {
+        {"m.r", "m"},   {"d/m.r", "m"},       {"d\\m.r", "m"},     {"c:m.r", "m"},
+        {"a.d/m", "a"}, {"x/y\\m.r", "y\\m"}, {"x\\y:m.r", "y:m"}, {"m", "m"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::module_name_from_path(c.path), c.expected) << c.path;
+}
+
+} // namespace
