@@ -1,5 +1,5 @@
 // Fixed-width integers in byte buffers. The 68000 and the image header are big-endian; the
-// object module stores 16-bit halves low first (see objfmt), built from these.
+// object module and the library directory store their numbers little-endian.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,21 @@ inline void put_be16(uint8_t* p, uint16_t v) {
 inline void put_be32(uint8_t* p, uint32_t v) {
     put_be16(p, static_cast<uint16_t>(v >> 16));
     put_be16(p + 2, static_cast<uint16_t>(v));
+}
+
+inline uint16_t get_le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline uint32_t get_le32(const uint8_t* p) {
+    return uint32_t{get_le16(p)} | uint32_t{get_le16(p + 2)} << 16;
+}
+inline void put_le16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void put_le32(uint8_t* p, uint32_t v) {
+    put_le16(p, static_cast<uint16_t>(v));
+    put_le16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
 } // namespace host

@@ -14,7 +14,7 @@ std::vector<directory_entry> block_entries(const directory_block& block) {
     std::vector<directory_entry> entries;
     size_t at = 4;
     while (at + 2 <= DIRECTORY_BLOCK_SIZE) {
-        uint16_t offset = static_cast<uint16_t>(block.bytes[at] | (block.bytes[at + 1] << 8));
+        uint16_t offset = host::get_le16(block.bytes + at);
         if (offset == 0 || offset == 0xFFFF) break;
         at += 2;
         const void* nul = std::memchr(block.bytes + at, 0, DIRECTORY_BLOCK_SIZE - at);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/bytes.h"
 #include "objfmt/obj_reader.h"
 
 namespace lib {
@@ -28,8 +29,8 @@ struct directory_entry {
 
 struct directory_block {
     unsigned char bytes[DIRECTORY_BLOCK_SIZE] = {};
-    uint16_t magic() const { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
-    uint16_t next_block() const { return static_cast<uint16_t>(bytes[2] | (bytes[3] << 8)); }
+    uint16_t magic() const { return host::get_le16(bytes); }
+    uint16_t next_block() const { return host::get_le16(bytes + 2); }
 };
 
 // Reads the 2048-byte block at byte position `pos`. False when the file ends before the whole

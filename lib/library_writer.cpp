@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/bytes.h"
+
 namespace lib {
 
 namespace {
@@ -10,14 +12,9 @@ namespace {
 constexpr uint32_t MAX_UNITS = 0xFFFF; // offsets are 16-bit counts of 4-byte units
 constexpr uint32_t HEADER_UNITS = objfmt::MODULE_HEADER_SIZE / 4;
 
-void put16(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
 void clear_block(library_writer& w) {
     std::memset(w.block, 0, sizeof w.block);
-    put16(w.block, LIBRARY_MAGIC);
+    host::put_le16(w.block, LIBRARY_MAGIC);
     w.cursor = 4;
 }
 
@@ -41,7 +38,7 @@ write_result start_next_block(library_writer& w) {
     if (!pad_to_unit(w)) return write_result::WRITE_FAILED;
     uint64_t next = w.end_pos / 4;
     if (next > MAX_UNITS) return write_result::TOO_BIG;
-    put16(w.block + 2, static_cast<uint32_t>(next));
+    host::put_le16(w.block + 2, static_cast<uint16_t>(next));
     if (!w.out->seek(w.block_pos) || !w.out->write(w.block, sizeof w.block) ||
         !w.out->seek(w.end_pos))
         return write_result::WRITE_FAILED;
@@ -55,7 +52,7 @@ write_result enter_symbol(library_writer& w, const std::string& name, uint32_t m
         write_result r = start_next_block(w);
         if (r != write_result::OK) return r;
     }
-    put16(w.block + w.cursor, module_unit);
+    host::put_le16(w.block + w.cursor, static_cast<uint16_t>(module_unit));
     std::memcpy(w.block + w.cursor + 2, name.data(), name.size());
     w.block[w.cursor + 2 + name.size()] = 0;
     w.cursor += name.size() + 3;

@@ -15,7 +15,6 @@
 namespace romlink {
 namespace {
 
-constexpr size_t TYPE_LIMIT = 63; // type strings the file can hold
 constexpr uint16_t FILE_SCOPE = 0xFFFF;
 
 // An address with its hunk: (hunk & 0xFF) * 256 or-ed with the address's high 16 bits.
@@ -40,8 +39,8 @@ void check_item(context& ctx, const loaded_module& m, const objfmt::debug_item& 
 
 // The type's number in the name table; the type strings the file holds are at most 63 bytes.
 uint16_t type_number(context& ctx, const objfmt::type_string& type) {
-    if (type.cut || type.bytes.size() > TYPE_LIMIT)
-        fatal(ctx, "Type string longer than %zu characters.", TYPE_LIMIT);
+    if (type.cut || type.bytes.size() > DEBUG_TYPE_LIMIT)
+        fatal(ctx, "Type string longer than %zu characters.", DEBUG_TYPE_LIMIT);
     return name_number(ctx, type.bytes);
 }
 

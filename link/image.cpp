@@ -4,6 +4,7 @@
 #include <new>
 
 #include "imgfmt/image_format.h"
+#include "link/arithmetic.h"
 #include "link/diagnostics.h"
 
 namespace romlink {
@@ -14,10 +15,6 @@ constexpr int32_t WRITTEN_OUT = -2;
 
 image_state& img(context& ctx) {
     return *ctx.image;
-}
-
-unsigned long ul(int64_t v) {
-    return static_cast<uint32_t>(v);
 }
 
 // The file offset of an address: the 32-bit sum of address and displacement, as the 68000

@@ -1,6 +1,7 @@
 #include "link/layout.h"
 
 #include "imgfmt/image_format.h"
+#include "link/arithmetic.h"
 #include "link/diagnostics.h"
 #include "link/symbol_table.h"
 
@@ -13,10 +14,6 @@ constexpr int64_t DATA_HUNK_LIMIT = 0xFFFF; // the data hunk's size is a 16-bit 
 // damaged module header claims, and would fill the disk with zeros.
 constexpr int64_t IMAGE_LIMIT = 0x1000000;
 
-int32_t add32(int32_t a, int64_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 int32_t round_even(int32_t v) {
     return static_cast<int32_t>((static_cast<uint32_t>(v) + 1) & ~1u);
 }
@@ -26,8 +23,7 @@ int32_t round_even(int32_t v) {
 void shift_entries(symbol_entry* from, symbol_entry* to, int32_t delta, bool clear_slot_bits) {
     for (symbol_entry* e = from; e; e = e->next) {
         e->value = add32(e->value, delta);
-        if (clear_slot_bits)
-            e->flags &= static_cast<uint8_t>(~(SYM_FAR_HUNK | SYM_FAR_RANGE | SYM_OVERLAY));
+        if (clear_slot_bits) e->flags &= static_cast<uint8_t>(~SYM_SLOT_FLAGS);
         if (e == to) break;
     }
 }

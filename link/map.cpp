@@ -2,16 +2,13 @@
 
 #include "host/paths.h"
 #include "host/print.h"
+#include "link/arithmetic.h"
 #include "link/diagnostics.h"
 #include "link/input_files.h"
 #include "link/symbol_table.h"
 
 namespace romlink {
 namespace {
-
-unsigned long ul(int32_t v) {
-    return static_cast<uint32_t>(v);
-}
 
 template <class Fn> void for_each_in_hunk(const hunk& h, Fn&& fn) {
     for (const symbol_entry* e = h.org_sym; e; e = e->next) {

@@ -1,6 +1,7 @@
 #include "link/pass1.h"
 
 #include "host/print.h"
+#include "link/arithmetic.h"
 #include "link/diagnostics.h"
 #include "link/symbol_table.h"
 
@@ -9,12 +10,8 @@ namespace {
 
 constexpr size_t NAME_LIMIT = 63; // the longest symbol name the linker takes
 
-bool fits_signed16(int64_t d) {
-    return d >= -32768 && d <= 32767;
-}
-
-int32_t add32(int32_t a, int64_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+[[noreturn]] void symbol_table_cut_short(context& ctx) {
+    fatal(ctx, "Symbol table cut short by the end of the file!");
 }
 
 int segment_of(const context& ctx, uint16_t h) {
@@ -142,7 +139,7 @@ void read_symbol_table(context& ctx, uint16_t count, bool named, std::vector<tab
     for (uint16_t i = 0; i < count; ++i) {
         objfmt::symbol_record rec;
         if (objfmt::read_symbol_record(ctx.input.file, named, rec, rules) != objfmt::condition::OK)
-            fatal(ctx, "Symbol table cut short by the end of the file!");
+            symbol_table_cut_short(ctx);
         if (rec.name_cut)
             fatal(ctx, "Symbol name longer than %zu characters: %s...", NAME_LIMIT,
                   rec.name.c_str());
@@ -274,11 +271,9 @@ void read_module(context& ctx, uint64_t offset) {
     p1.module_code_size = h.code_size;
 
     host::in_file& in = ctx.input.file;
-    if (!in.seek(objfmt::part_pos(offset, h.named_pos)))
-        fatal(ctx, "Symbol table cut short by the end of the file!");
+    if (!in.seek(objfmt::part_pos(offset, h.named_pos))) symbol_table_cut_short(ctx);
     read_symbol_table(ctx, h.named_count, true, me.named);
-    if (!in.seek(objfmt::part_pos(offset, h.locals_pos)))
-        fatal(ctx, "Symbol table cut short by the end of the file!");
+    if (!in.seek(objfmt::part_pos(offset, h.locals_pos))) symbol_table_cut_short(ctx);
     read_symbol_table(ctx, h.local_count, false, me.locals);
 
     ctx.journal.push_back(journal_record{journal_kind::MODULE, {}, index, 0});

@@ -1,5 +1,6 @@
 #include "link/pass2.h"
 
+#include "link/arithmetic.h"
 #include "link/debug_file.h"
 #include "link/diagnostics.h"
 #include "link/image.h"
@@ -14,14 +15,6 @@ struct module_cut_short {};
 
 pass2_state& p2(context& ctx) {
     return *ctx.pass2;
-}
-
-int32_t add32(int32_t a, int64_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-bool fits_signed16(int32_t v) {
-    return v >= -32768 && v <= 32767;
 }
 
 class item_loader {
@@ -174,7 +167,7 @@ void item_loader::debug_item(uint8_t code) {
     item.code = code;
     if (objfmt::is_debug_code(code)) {
         objfmt::debug_rules rules;
-        rules.type_limit = 63;
+        rules.type_limit = DEBUG_TYPE_LIMIT;
         if (objfmt::read_debug_item(in_, code, item, rules) != objfmt::condition::OK)
             throw module_cut_short{};
         const size_t locals = m_.entry->locals.size(), named = m_.entry->named.size();

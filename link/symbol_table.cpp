@@ -1,5 +1,6 @@
 #include "link/symbol_table.h"
 
+#include "link/arithmetic.h"
 #include "link/diagnostics.h"
 
 namespace romlink {
@@ -172,8 +173,7 @@ void report_undefined(context& ctx) {
             e->kind = objfmt::KIND_BS;
             e->hunk = UDATA_HUNK;
             e->value = o;
-            udata.size =
-                static_cast<int32_t>(static_cast<uint32_t>(o) + static_cast<uint32_t>(size));
+            udata.size = add32(o, size);
             symbol_insert_sorted(e, udata.end_sym);
         } else {
             error(ctx, "Undefined symbol: %s", entry_name(*e));
@@ -181,7 +181,7 @@ void report_undefined(context& ctx) {
     }
     for (symbol_entry* e = ctx.symtab.abs_list.head.next; e != &ctx.symtab.abs_list.tail;
          e = e->next)
-        e->flags &= static_cast<uint8_t>(~(SYM_FAR_HUNK | SYM_FAR_RANGE | SYM_OVERLAY));
+        e->flags &= static_cast<uint8_t>(~SYM_SLOT_FLAGS);
 }
 
 } // namespace romlink

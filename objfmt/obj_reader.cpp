@@ -3,24 +3,9 @@
 #include <climits>
 #include <cstring>
 
-namespace objfmt {
+#include "host/bytes.h"
 
-namespace {
-uint16_t le16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const unsigned char* p) {
-    return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16);
-}
-void put16(unsigned char* p, uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put32(unsigned char* p, uint32_t v) {
-    put16(p, static_cast<uint16_t>(v));
-    put16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-} // namespace
+namespace objfmt {
 
 // ---- primitives ----
 
@@ -34,21 +19,21 @@ bool get_u8(stream& in, uint8_t& v) {
 bool get_u16_le(stream& in, uint16_t& v) {
     unsigned char b[2];
     if (in.read(b, 2) != 2) return false;
-    v = le16(b);
+    v = host::get_le16(b);
     return true;
 }
 
 bool get_u16_be(stream& in, uint16_t& v) {
     unsigned char b[2];
     if (in.read(b, 2) != 2) return false;
-    v = static_cast<uint16_t>((b[0] << 8) | b[1]);
+    v = host::get_be16(b);
     return true;
 }
 
 bool get_u32_le(stream& in, uint32_t& v) {
     unsigned char b[4];
     if (in.read(b, 4) != 4) return false;
-    v = le32(b);
+    v = host::get_le32(b);
     return true;
 }
 
@@ -90,33 +75,33 @@ bool magic_accepted(uint16_t magic, unsigned accepted) {
 }
 
 void decode_module_header(const unsigned char b[MODULE_HEADER_SIZE], module_header& h) {
-    h.magic = le16(b);
+    h.magic = host::get_le16(b);
     std::memcpy(h.module_name, b + 2, 8);
-    h.code_size = le32(b + 10);
-    h.data_size = le32(b + 14);
-    h.bss_size = le32(b + 18);
-    h.named_count = le16(b + 22);
-    h.local_count = le16(b + 24);
-    h.items_pos = le16(b + 26);
-    h.named_pos = le16(b + 28);
-    h.locals_pos = le16(b + 30);
-    h.module_len = le16(b + 32);
-    h.header_flags = le16(b + 34);
+    h.code_size = host::get_le32(b + 10);
+    h.data_size = host::get_le32(b + 14);
+    h.bss_size = host::get_le32(b + 18);
+    h.named_count = host::get_le16(b + 22);
+    h.local_count = host::get_le16(b + 24);
+    h.items_pos = host::get_le16(b + 26);
+    h.named_pos = host::get_le16(b + 28);
+    h.locals_pos = host::get_le16(b + 30);
+    h.module_len = host::get_le16(b + 32);
+    h.header_flags = host::get_le16(b + 34);
 }
 
 void encode_module_header(const module_header& h, unsigned char b[MODULE_HEADER_SIZE]) {
-    put16(b, h.magic);
+    host::put_le16(b, h.magic);
     std::memcpy(b + 2, h.module_name, 8);
-    put32(b + 10, h.code_size);
-    put32(b + 14, h.data_size);
-    put32(b + 18, h.bss_size);
-    put16(b + 22, h.named_count);
-    put16(b + 24, h.local_count);
-    put16(b + 26, h.items_pos);
-    put16(b + 28, h.named_pos);
-    put16(b + 30, h.locals_pos);
-    put16(b + 32, h.module_len);
-    put16(b + 34, h.header_flags);
+    host::put_le32(b + 10, h.code_size);
+    host::put_le32(b + 14, h.data_size);
+    host::put_le32(b + 18, h.bss_size);
+    host::put_le16(b + 22, h.named_count);
+    host::put_le16(b + 24, h.local_count);
+    host::put_le16(b + 26, h.items_pos);
+    host::put_le16(b + 28, h.named_pos);
+    host::put_le16(b + 30, h.locals_pos);
+    host::put_le16(b + 32, h.module_len);
+    host::put_le16(b + 34, h.header_flags);
 }
 
 condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted, module_header& h,
