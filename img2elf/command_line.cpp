@@ -1,7 +1,6 @@
 #include "img2elf/command_line.h"
 
 #include "host/paths.h"
-#include "link/input_files.h"
 
 namespace img2elf {
 

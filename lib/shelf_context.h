@@ -29,7 +29,6 @@ struct edit_flags {
     bool op_unique = false;       // u
     bool op_table = false;        // t
     bool opt_verbose = false;     // v
-    bool banner_done = false;     // s, or the banner has been printed
     bool pos_after = false;       // a, ma with a target
     bool pos_beginning = false;   // i+, b+, mi+, mb+
     bool pos_end = false;         // a+, ma+, a new library
@@ -44,6 +43,10 @@ inline bool editing_run(const edit_flags& f) {
 
 enum class code_model { NONE, SMALL, LARGE };
 
+// The banner: still to be printed, suppressed by -s, or printed (the help prints it even
+// under -s, once).
+enum class banner_state { DUE, SUPPRESSED, PRINTED };
+
 // A module header the pass is looking at, and where it was read.
 struct module_at {
     objfmt::module_header header;
@@ -57,7 +60,7 @@ struct context {
     word_source words;
     edit_flags flags;
     bool operation_seen = false; // an operation letter (a d i m r u) has been read
-    bool banner_printed = false;
+    banner_state banner = banner_state::DUE;
 
     std::string library_name = "shelf.out";
     std::string temp_name;

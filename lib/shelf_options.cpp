@@ -103,9 +103,11 @@ void apply_letter(context& cx, char letter, const std::string& word, size_t& at)
     case 'E': cx.object_extension = word_for_option(cx, letter, word_kind::ANY); break;
     case 'F': open_list_file(cx, word_for_option(cx, letter, word_kind::PLAIN)); break;
     case 'O': set_library_name(cx, word_for_option(cx, letter, word_kind::ANY)); break;
-    case 'S': f.banner_done = true; break;
+    case 'S':
+        if (cx.banner == banner_state::DUE) cx.banner = banner_state::SUPPRESSED;
+        break;
     case 'V': f.opt_verbose = true; break;
-    case 'H': print_help(cx);
+    case 'H': print_help(cx); // does not return
     default: host::print(cx.con.err, "unknown option: %c\n", letter); print_help(cx);
     }
 }
@@ -158,8 +160,8 @@ std::string help_text(bool every_option) {
 
 void print_help(context& cx) {
     std::ostream& out = cx.con.out;
-    if (!cx.banner_printed) host::print(out, "%s", BANNER);
-    cx.banner_printed = cx.flags.banner_done = true;
+    if (cx.banner != banner_state::PRINTED) host::print(out, "%s", BANNER);
+    cx.banner = banner_state::PRINTED;
     out << help_text(false);
     throw run_stop{1};
 }

@@ -12,9 +12,9 @@
 namespace lib::shelf {
 
 void print_banner(context& cx) {
-    if (cx.flags.banner_done) return;
+    if (cx.banner != banner_state::DUE) return;
     host::print(cx.con.out, "%s", BANNER);
-    cx.flags.banner_done = cx.banner_printed = true;
+    cx.banner = banner_state::PRINTED;
 }
 
 void fatal(context& cx, const char* fmt, ...) {

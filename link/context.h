@@ -170,6 +170,11 @@ struct input_state {
     bool in_library = false;
 };
 
+// pass1_state::model_flags: the code and data models of the modules read so far.
+constexpr unsigned MODEL_SHORT_CODE_REFS = 0x01;
+constexpr unsigned MODEL_SMALL_DATA = 0x02;
+constexpr unsigned MODEL_LARGE_DATA = 0x04;
+
 struct pass1_state {
     int cur_hunk = 0;
     int cur_segment = 0;

@@ -17,6 +17,13 @@ namespace {
 
 constexpr uint16_t FILE_SCOPE = 0xFFFF;
 
+// The second location word of a variable that has no address: where it lives instead.
+constexpr uint16_t LOCATION_AUTO = 0xFFFE;
+constexpr uint16_t LOCATION_REGISTER = 0xFFFD;
+constexpr uint16_t LOCATION_ARGUMENT = 0xFFFC;
+constexpr uint16_t LOCATION_ARGUMENT_REGISTER = 0xFFFB;
+constexpr uint16_t LOCATION_TYPEDEF = 0xFFFA;
+
 // An address with its hunk: (hunk & 0xFF) * 256 or-ed with the address's high 16 bits.
 uint16_t address_word(unsigned hunk, uint32_t address) {
     return static_cast<uint16_t>(((hunk & 0xFFu) << 8) | (address >> 16));
@@ -82,11 +89,11 @@ using entry_tail = std::pair<uint16_t, uint16_t>; // words 3 and 4 of a symbol e
 // address with its hunk.
 entry_tail location(const loaded_module& m, const objfmt::debug_item& item) {
     switch (item.code) {
-    case objfmt::DBG_AUTO: return {static_cast<uint16_t>(item.frame_offset), 0xFFFE};
-    case objfmt::DBG_ARG: return {static_cast<uint16_t>(item.frame_offset), 0xFFFC};
-    case objfmt::DBG_REG: return {item.reg, 0xFFFD};
-    case objfmt::DBG_ARG_REG: return {item.reg, 0xFFFB};
-    case objfmt::DBG_TYPEDEF: return {0, 0xFFFA};
+    case objfmt::DBG_AUTO: return {static_cast<uint16_t>(item.frame_offset), LOCATION_AUTO};
+    case objfmt::DBG_ARG: return {static_cast<uint16_t>(item.frame_offset), LOCATION_ARGUMENT};
+    case objfmt::DBG_REG: return {item.reg, LOCATION_REGISTER};
+    case objfmt::DBG_ARG_REG: return {item.reg, LOCATION_ARGUMENT_REGISTER};
+    case objfmt::DBG_TYPEDEF: return {0, LOCATION_TYPEDEF};
     case objfmt::DBG_STATIC: {
         const table_pair& local = m.entry->locals[item.number];
         const uint32_t a = static_cast<uint32_t>(local.value);

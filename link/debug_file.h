@@ -1,5 +1,5 @@
-// Where pass 2 hands over the debug-information items and NLINE. The ".dbg" writer plugs in
-// here; until it does, the items are checked and dropped.
+// The ".dbg" debugger file: pass 2 hands over each module's debug-information items and
+// NLINE here, and dbg_finish completes the file.
 #pragma once
 
 #include "link/context.h"

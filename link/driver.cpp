@@ -94,6 +94,8 @@ int link_phases(context& ctx, const std::vector<std::string>& args) {
     report_layout(ctx);
     dump_hunks(ctx);
     if (ctx.diag.error_count != 0) {
+        // Printed again on purpose: the map after the layout, and once more before the exit,
+        // as after a complete link.
         dump_hunks(ctx);
         return exit_status(ctx);
     }

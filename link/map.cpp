@@ -80,7 +80,7 @@ void report_layout(context& ctx) {
     message(ctx, "Base: %06lx   Code: %06lx  Data: %06lx  Udata: %06lx  Total: %06lx",
             ul(ctx.opt.opt_base), ul(code32), ul(data), ul(udata),
             ul(static_cast<int32_t>(int64_t(code32) + data + udata)));
-    if ((ctx.pass1.model_flags & 0x02) && int64_t(data) + udata >= 0x10000)
+    if ((ctx.pass1.model_flags & MODEL_SMALL_DATA) && int64_t(data) + udata >= 0x10000)
         fatal(ctx, "Total data size > 64K! Too large for small data model.");
     if (ctx.opt.verbose) print_hunk_map(ctx);
 }

@@ -265,9 +265,9 @@ void read_module(context& ctx, uint64_t offset) {
 
     const uint16_t flags = h.header_flags;
     p1.short_refs = flags & objfmt::HEADER_SHORT_CODE_REFS;
-    if (p1.short_refs) p1.model_flags |= 0x01;
+    if (p1.short_refs) p1.model_flags |= MODEL_SHORT_CODE_REFS;
     p1.small_data = flags & objfmt::HEADER_SMALL_DATA;
-    p1.model_flags |= p1.small_data ? 0x02 : 0x04;
+    p1.model_flags |= p1.small_data ? MODEL_SMALL_DATA : MODEL_LARGE_DATA;
     p1.module_code_size = h.code_size;
 
     host::in_file& in = ctx.input.file;
