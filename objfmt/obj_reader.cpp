@@ -271,7 +271,7 @@ condition read_node(stream& in, expr_node& node, expression_mode mode, int& chil
 
 condition read_expression(stream& in, expression& expr, expression_mode mode) {
     expr.nodes.clear();
-    expr.first_bad = SIZE_MAX;
+    bool bad = false;
     // Prefix form read without recursion: `pending` holds, for each open node, how many of
     // its operands are still to come and at which depth they stand, so nesting is limited
     // only by the file.
@@ -286,8 +286,7 @@ condition read_expression(stream& in, expression& expr, expression_mode mode) {
         int children = 0;
         condition c = read_node(in, node, mode, children);
         if (c != condition::OK) return c;
-        if (node.kind == node_kind::BAD && expr.first_bad == SIZE_MAX)
-            expr.first_bad = expr.nodes.size();
+        if (node.kind == node_kind::BAD) bad = true;
         expr.nodes.push_back(node);
         if (children > 0) {
             uint32_t child_depth = node.segrel ? 0 : node.depth + 1;
@@ -297,7 +296,7 @@ condition read_expression(stream& in, expression& expr, expression_mode mode) {
         while (!pending.empty() && --pending.back().remaining == 0)
             pending.pop_back();
     } while (!pending.empty());
-    return expr.first_bad == SIZE_MAX ? condition::OK : condition::BAD_OPERAND;
+    return bad ? condition::BAD_OPERAND : condition::OK;
 }
 
 const char* operator_name(uint8_t op) {

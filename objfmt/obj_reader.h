@@ -267,7 +267,6 @@ struct expr_node {
 // An expression in prefix order, exactly as its bytes lie in the stream.
 struct expression {
     std::vector<expr_node> nodes;
-    size_t first_bad = SIZE_MAX; // index of the first BAD node
 };
 
 enum class expression_mode {
@@ -296,12 +295,6 @@ const char* operator_name(uint8_t op);
 //    sign fill for RSH and 0 for LSH;
 //  - SEG reverses the low 16 bits of a and sign-extends the result.
 bool apply_operator(uint8_t op, int32_t a, int32_t b, int32_t& result);
-
-// Evaluates a whole expression; `leaf` gives the value of a LEAF node.
-// LONG_CONTEXT takes its child's value. Returns false if it meets a BAD node or an operator
-// that apply_operator refuses; `failed` is then that node's index.
-template <class LeafFn>
-bool evaluate(const expression& e, LeafFn&& leaf, int32_t& result, size_t* failed = nullptr);
 
 // ---- debug items ----
 
@@ -367,47 +360,5 @@ bool read_name(stream& in, std::string& name, name_rules rules, bool* cut = null
 
 // Two-letter code of a symbol kind ("ab", "pg", ...), for kind & 0x0F.
 const char* kind_code(uint8_t kind);
-
-// ---- template implementation ----
-
-template <class LeafFn>
-bool evaluate(const expression& e, LeafFn&& leaf, int32_t& result, size_t* failed) {
-    // Prefix order read backwards is postfix order: children are evaluated before parents.
-    std::vector<int32_t> stack;
-    stack.reserve(16);
-    for (size_t i = e.nodes.size(); i-- > 0;) {
-        const expr_node& n = e.nodes[i];
-        switch (n.kind) {
-        case node_kind::LEAF: stack.push_back(leaf(n)); break;
-        case node_kind::LONG_CONTEXT:
-            if (stack.empty()) stack.push_back(0);
-            break;
-        case node_kind::BAD:
-            if (failed) *failed = i;
-            return false;
-        case node_kind::OPERATOR: {
-            int count = operand_count(n.op);
-            if (stack.size() < static_cast<size_t>(count)) return false;
-            int32_t a = stack.back();
-            stack.pop_back();
-            int32_t b = 0;
-            if (count == 2) {
-                b = stack.back();
-                stack.pop_back();
-            }
-            int32_t r;
-            if (!apply_operator(n.op, a, b, r)) {
-                if (failed) *failed = i;
-                return false;
-            }
-            stack.push_back(r);
-            break;
-        }
-        }
-    }
-    if (stack.empty()) return false;
-    result = stack.back();
-    return true;
-}
 
 } // namespace objfmt

@@ -68,22 +68,20 @@ void print_symbol(const objfmt::symbol_record& rec, const options& opts, std::os
 // by the end of the file ends the listing at the last whole record.
 void print_symbols(objfmt::stream& in, uint64_t module_pos, const objfmt::module_header& h,
                    const std::string& prefix, const options& opts, std::ostream& out) {
-    if (in.seek(objfmt::part_pos(module_pos, h.named_pos))) {
-        const objfmt::name_rules names{std::numeric_limits<size_t>::max(),
-                                       objfmt::name_end::NUL_OR_HIGH_BIT};
-        int column = 4;
-        for (unsigned i = 0; i < h.named_count; ++i) {
-            objfmt::symbol_record rec;
-            if (objfmt::read_symbol_record(in, true, rec, names) != objfmt::condition::OK) break;
-            if (opts.long_form || column == 4) {
-                out << '\n';
-                if (opts.file_prefix) out << prefix;
-                column = 1;
-            } else {
-                ++column;
-            }
-            print_symbol(rec, opts, out);
+    const objfmt::name_rules names{std::numeric_limits<size_t>::max(),
+                                   objfmt::name_end::NUL_OR_HIGH_BIT};
+    objfmt::symbol_tables tables; // a table cut short keeps its whole records
+    objfmt::load_symbol_tables(in, module_pos, h, tables, names);
+    int column = 4;
+    for (const objfmt::symbol_record& rec : tables.named) {
+        if (opts.long_form || column == 4) {
+            out << '\n';
+            if (opts.file_prefix) out << prefix;
+            column = 1;
+        } else {
+            ++column;
         }
+        print_symbol(rec, opts, out);
     }
     out << '\n';
 }

@@ -18,32 +18,32 @@ struct item_case {
 
 TEST(ReadItem, DecodesEveryItemClassAndOperandForm) {
     const item_case cases[] = {
-        {{0x00}, 0x0, 0, 0, 0, 1},                     // THEEND
-        {{0x05}, 0x0, 0, 0, 0, 1},                     // a debug item: its operands are not read
-        {{0x10, 0xAB}, 0x1, 0, 0, 0, 2},               // ABSDATA, one byte
-        {{0x2A}, 0x2, 0, 0, 2, 1},                     // EXPR LSH: two operands follow
-        {{0x2B}, 0x2, 0, 0, 1, 1},                     // EXPR NOT: one
-        {{0x20}, 0x2, 0, 0, 2, 1},                     // EXPR 0 also reads two
-        {{0x30}, 0x3, 0, 0, 0, 1},                     // SMLINT 0
-        {{0x4F}, 0x4, 0, -16, 0, 1},                   // SMLNEG
-        {{0x50, 0x00}, 0x5, 0, -2048, 0, 2},           // MEDINT
-        {{0x5F, 0xFF}, 0x5, 4095, 2047, 0, 2},         // MEDINT
-        {{0x63, 0x12}, 0x6, 0x123, 0, 0, 2},           // LCLSYM
-        {{0x71, 0x00}, 0x7, 1, 0, 0, 2},               // GBLSYM
-        {{0x8F, 0xFF}, 0x8, 4095, 0, 0, 2},            // SPACE of 4096 bytes
-        {{0x80, 0x00}, 0x8, 0, 0, 0, 2},               // SPACE of 1 byte
-        {{0x92, 0x00}, 0x9, 2, 0, 0, 2},               // USECOMN
-        {{0xA4, 0x01}, 0xA, 0x14, 0, 0, 2},            // CODEREF
-        {{0xB0, 0x10}, 0xB, 0x100, 0, 0, 2},           // DATAREF
-        {{0xCF, 0x00}, 0xC, 0xF, 0, 0, 2},             // BSSREF
-        {{0xD0, 0x84}, 0xD, 0, 0, 1, 2},               // SEGREL: its byte, then an operand
-        {{0xE3}, 0xE, 0, 0, 0, 1},                     // unassigned
-        {{0xF3, 0xFE, 0xFF}, 0xF, 0, -2, 0, 3},        // LRGINT
-        {{0xF8, 0xFE, 0xFF}, 0xF, 0, 65534, 0, 3},     // LRGDATA
+        {{0x00}, 0x0, 0, 0, 0, 1},                 // THEEND
+        {{0x05}, 0x0, 0, 0, 0, 1},                 // a debug item: its operands are not read
+        {{0x10, 0xAB}, 0x1, 0, 0, 0, 2},           // ABSDATA, one byte
+        {{0x2A}, 0x2, 0, 0, 2, 1},                 // EXPR LSH: two operands follow
+        {{0x2B}, 0x2, 0, 0, 1, 1},                 // EXPR NOT: one
+        {{0x20}, 0x2, 0, 0, 2, 1},                 // EXPR 0 also reads two
+        {{0x30}, 0x3, 0, 0, 0, 1},                 // SMLINT 0
+        {{0x4F}, 0x4, 0, -16, 0, 1},               // SMLNEG
+        {{0x50, 0x00}, 0x5, 0, -2048, 0, 2},       // MEDINT
+        {{0x5F, 0xFF}, 0x5, 4095, 2047, 0, 2},     // MEDINT
+        {{0x63, 0x12}, 0x6, 0x123, 0, 0, 2},       // LCLSYM
+        {{0x71, 0x00}, 0x7, 1, 0, 0, 2},           // GBLSYM
+        {{0x8F, 0xFF}, 0x8, 4095, 0, 0, 2},        // SPACE of 4096 bytes
+        {{0x80, 0x00}, 0x8, 0, 0, 0, 2},           // SPACE of 1 byte
+        {{0x92, 0x00}, 0x9, 2, 0, 0, 2},           // USECOMN
+        {{0xA4, 0x01}, 0xA, 0x14, 0, 0, 2},        // CODEREF
+        {{0xB0, 0x10}, 0xB, 0x100, 0, 0, 2},       // DATAREF
+        {{0xCF, 0x00}, 0xC, 0xF, 0, 0, 2},         // BSSREF
+        {{0xD0, 0x84}, 0xD, 0, 0, 1, 2},           // SEGREL: its byte, then an operand
+        {{0xE3}, 0xE, 0, 0, 0, 1},                 // unassigned
+        {{0xF3, 0xFE, 0xFF}, 0xF, 0, -2, 0, 3},    // LRGINT
+        {{0xF8, 0xFE, 0xFF}, 0xF, 0, 65534, 0, 3}, // LRGDATA
         {{0xFC, 0x78, 0x56, 0x34, 0x12}, 0xF, 0, 0x12345678, 0, 5}, // HUGINT
-        {{0xF2}, 0xF, 0, 0, 1, 1},                     // BREL
-        {{0xF6}, 0xF, 0, 0, 1, 1},                     // STARTAD
-        {{0xFF}, 0xF, 0, 0, 0, 1},                     // NLINE
+        {{0xF2}, 0xF, 0, 0, 1, 1},                                  // BREL
+        {{0xF6}, 0xF, 0, 0, 1, 1},                                  // STARTAD
+        {{0xFF}, 0xF, 0, 0, 0, 1},                                  // NLINE
     };
     for (const auto& c : cases) {
         bytes data = c.in;
@@ -62,7 +62,8 @@ TEST(ReadItem, DecodesEveryItemClassAndOperandForm) {
 
 TEST(ReadItem, AbsdataCarriesItsLiteralBytes) {
     bytes data{0x1F};
-    for (int i = 0; i < 16; ++i) data.push_back(uint8_t(0xE0 + i));
+    for (int i = 0; i < 16; ++i)
+        data.push_back(uint8_t(0xE0 + i));
     objfmt_test::byte_stream s(data);
     objfmt::loader_item item;
     ASSERT_EQ(objfmt::read_item(s.in, item), condition::OK);
@@ -72,8 +73,8 @@ TEST(ReadItem, AbsdataCarriesItsLiteralBytes) {
 }
 
 TEST(ReadItem, OperandBytesCutByTheEndOfTheFileGiveEndOfFile) {
-    for (const bytes& data : {bytes{}, bytes{0x12, 0xAA}, bytes{0x71}, bytes{0xFC, 1, 2, 3},
-                              bytes{0xD0}}) {
+    for (const bytes& data :
+         {bytes{}, bytes{0x12, 0xAA}, bytes{0x71}, bytes{0xFC, 1, 2, 3}, bytes{0xD0}}) {
         objfmt_test::byte_stream s(data);
         objfmt::loader_item item;
         EXPECT_EQ(objfmt::read_item(s.in, item), condition::END_OF_FILE) << data.size();
@@ -94,10 +95,6 @@ TEST(ReadExpression, ReadsPrefixTreesInFileOrder) {
     EXPECT_EQ(e.nodes[4].number, 2);
     EXPECT_EQ(e.nodes[4].depth, 2u);
     EXPECT_EQ(s.in.tell(), 6u);
-
-    int32_t v = 0;
-    ASSERT_TRUE(objfmt::evaluate(e, [](const objfmt::expr_node& n) { return n.number == 2 ? 100 : n.value; }, v));
-    EXPECT_EQ(v, -103);
 }
 
 TEST(ReadExpression, ABadByteBecomesALeafAndReadingStaysInStep) {
@@ -106,19 +103,17 @@ TEST(ReadExpression, ABadByteBecomesALeafAndReadingStaysInStep) {
     objfmt::expression e;
     ASSERT_EQ(objfmt::read_expression(s.in, e), condition::BAD_OPERAND);
     ASSERT_EQ(e.nodes.size(), 3u);
-    EXPECT_EQ(e.first_bad, 1u);
+    EXPECT_EQ(e.nodes[1].kind, objfmt::node_kind::BAD);
     EXPECT_EQ(e.nodes[1].code, 0x81);
     EXPECT_EQ(e.nodes[1].pos, 2u); // the position after the bad byte
-    int32_t v;
-    size_t failed = 0;
-    EXPECT_FALSE(objfmt::evaluate(e, [](const objfmt::expr_node& n) { return n.value; }, v, &failed));
-    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(e.nodes[2].kind, objfmt::node_kind::LEAF);
 }
 
 TEST(ReadExpression, DumpModeTakesAWordAfterSingleByteCodes) {
     objfmt_test::byte_stream s({0xF1, 0x12, 0x34, 0x99});
     objfmt::expression e;
-    ASSERT_EQ(objfmt::read_expression(s.in, e, objfmt::expression_mode::DUMP), condition::BAD_OPERAND);
+    ASSERT_EQ(objfmt::read_expression(s.in, e, objfmt::expression_mode::DUMP),
+              condition::BAD_OPERAND);
     ASSERT_TRUE(e.nodes[0].has_word);
     EXPECT_EQ(e.nodes[0].word, 0x1234);
     EXPECT_EQ(s.in.tell(), 3u);
@@ -136,9 +131,8 @@ TEST(ReadExpression, DeepNestingNeedsNoRecursion) {
     objfmt_test::byte_stream s(data);
     objfmt::expression e;
     ASSERT_EQ(objfmt::read_expression(s.in, e), condition::OK);
-    int32_t v = 0;
-    ASSERT_TRUE(objfmt::evaluate(e, [](const objfmt::expr_node& n) { return n.value; }, v));
-    EXPECT_EQ(v, 1);
+    ASSERT_EQ(e.nodes.size(), data.size());
+    EXPECT_EQ(e.nodes.back().value, 1);
 }
 
 TEST(ItemNames, NameEveryCode) {
