@@ -132,14 +132,15 @@ void push_tally(context& ctx, int h, symbol_entry* target, uint16_t count) {
     if (target) ctx.hunks[h].pending_refs.push_back(ref_tally{target, 0, count});
 }
 
-void read_symbol_table(context& ctx, uint16_t count, bool named, std::vector<table_pair>& table) {
+// Enters the records of one table in order; where the table was cut short, the link ends after
+// the records before the cut.
+void enter_symbol_table(context& ctx, const std::vector<objfmt::symbol_record>& records,
+                        uint16_t count, bool named, std::vector<table_pair>& table) {
     auto& p1 = ctx.pass1;
-    objfmt::name_rules rules{NAME_LIMIT, objfmt::name_end::NUL_ONLY};
     table.resize(count);
     for (uint16_t i = 0; i < count; ++i) {
-        objfmt::symbol_record rec;
-        if (objfmt::read_symbol_record(ctx.input.file, named, rec, rules) != objfmt::condition::OK)
-            symbol_table_cut_short(ctx);
+        if (i == records.size()) symbol_table_cut_short(ctx);
+        const objfmt::symbol_record& rec = records[i];
         if (rec.name_cut)
             fatal(ctx, "Symbol name longer than %zu characters: %s...", NAME_LIMIT,
                   rec.name.c_str());
@@ -270,11 +271,13 @@ void read_module(context& ctx, uint64_t offset) {
     p1.model_flags |= p1.small_data ? MODEL_SMALL_DATA : MODEL_LARGE_DATA;
     p1.module_code_size = h.code_size;
 
-    host::in_file& in = ctx.input.file;
-    if (!in.seek(objfmt::part_pos(offset, h.named_pos))) symbol_table_cut_short(ctx);
-    read_symbol_table(ctx, h.named_count, true, me.named);
-    if (!in.seek(objfmt::part_pos(offset, h.locals_pos))) symbol_table_cut_short(ctx);
-    read_symbol_table(ctx, h.local_count, false, me.locals);
+    objfmt::symbol_tables tables;
+    const objfmt::name_rules rules{NAME_LIMIT, objfmt::name_end::NUL_ONLY};
+    const bool whole = objfmt::load_symbol_tables(ctx.input.file, offset, h, tables, rules) ==
+                       objfmt::condition::OK;
+    enter_symbol_table(ctx, tables.named, h.named_count, true, me.named);
+    enter_symbol_table(ctx, tables.locals, h.local_count, false, me.locals);
+    if (!whole) symbol_table_cut_short(ctx); // an empty table placed beyond the end
 
     ctx.journal.push_back(journal_record{journal_kind::MODULE, {}, index, 0});
 

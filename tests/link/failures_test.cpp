@@ -119,6 +119,12 @@ const fatal_case FATALS[] = {
      {{"m.r", "module m\noverride named_count 3\nnamed pg global 0 x\nTHEEND\n"}},
      {"-o", "out", "m"},
      "file: <m.r>(m) Symbol table cut short by the end of the file!\n"},
+    {"records before a cut table are entered first",
+     {{"a.r", "module a\nnamed pg global 0 x\nTHEEND\n"},
+      {"b.r", "module b\noverride local_count 3\nnamed pg global 0 x\nTHEEND\n"}},
+     {"-o", "out", "a", "b"},
+     "file: <b.r>(b) x multiply defined\n"
+     "file: <b.r>(b) Symbol table cut short by the end of the file!\n"},
     {"symbol name too long",
      {{"m.r", "module m\nnamed pg global 0 " + LONG64 + "\nTHEEND\n"}},
      {"-o", "out", "m"},
