@@ -1,0 +1,17 @@
+# Runs a 68000 program under qemu-m68k on a plain 68000 model and checks its exit status.
+#   cmake -DQEMU=<qemu-m68k> -DPROGRAM=<elf> -DSTATUS=<n> -P expect_status.cmake
+if(NOT QEMU)
+  message(FATAL_ERROR "qemu-m68k was not found when the build was configured; "
+    "./setup.sh installs it (qemu-user)")
+endif()
+if(NOT EXISTS "${PROGRAM}")
+  message(FATAL_ERROR "${PROGRAM} was not built")
+endif()
+execute_process(COMMAND ${QEMU} -cpu m68000 ${PROGRAM}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 30)
+if(NOT status STREQUAL "${STATUS}")
+  if(status STREQUAL "134")
+    set(why " (abort: a result was wrong)")
+  endif()
+  message(FATAL_ERROR "${PROGRAM}: exit status ${status}${why}, expected ${STATUS}\n${out}")
+endif()
