@@ -23,6 +23,13 @@ find_program(QEMU_M68K qemu-m68k)
 set(M68K_MODELS abs pcrel)
 set(M68K_FLAGS_abs -m68000 -O2 -fno-pic -ffixed-a5)
 set(M68K_FLAGS_pcrel -m68000 -O2 -mpcrel -ffixed-a5)
+# The matching elf2obj option and run-time library (lib<name>.a for GNU ld, <name>.lib for romlink).
+set(M68K_ELF2OBJ_abs)
+set(M68K_ELF2OBJ_pcrel --pcrel)
+set(M68K_RUNTIME_abs c68)
+set(M68K_RUNTIME_pcrel c68pc)
+# Where the run-time library for romlink lies: beside the programs, as after an install.
+set(M68K_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 
 function(m68k_compile object source model)
   get_filename_component(dir ${object} DIRECTORY)
