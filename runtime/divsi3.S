@@ -30,7 +30,8 @@ __umodsi3:
 	move.l	%d1,%d0
 	rts
 
-| The quotient is negative when exactly one operand is; a0 keeps that as 0 or 1.
+| The quotient is negative when exactly one operand is: a0 becomes 1 for a negative dividend,
+| then loses 1 for a negative divisor, and is not 0 exactly when the signs differ.
 __divsi3:
 	move.l	4(%sp),%d0
 	move.l	8(%sp),%d1
@@ -42,7 +43,7 @@ __divsi3:
 1:	tst.l	%d1
 	bpl.s	2f
 	neg.l	%d1
-	subq.w	#1,%a0			| 1 - 1 = 0 (both negative), 0 - 1 = -1 (odd sign)
+	subq.w	#1,%a0
 2:	bsr.s	udivmod
 	cmp.w	#0,%a0
 	beq.s	3f
