@@ -35,4 +35,4 @@ const unsigned char table[TABLE_SIZE] = {
     B16K(0), B16K(16384), B16K(32768), B16K(49152), B4K(65536),
 };
 
-__attribute__((section(".text.late"))) int late_bump(int n) { return counter += n; }
+__attribute__((noinline, section(".text.late"))) int late_bump(int n) { return counter += n; }
