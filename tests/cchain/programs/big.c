@@ -1,7 +1,9 @@
 /* A module over 64 KB (built with -fno-toplevel-reorder, so its parts keep the order of this
    file): main, then a 69,632-byte constant table in the code, then a function that lies more
-   than 64 KB into the module. main calls it across the table (in the PC-relative model through
-   a jump-table slot), and its reference to the data is placed beyond 64 KB of the module. */
+   than 64 KB into the module, whose reference to the data is placed there. main calls it
+   through a pointer in the data: in the PC-relative model a module's references to its own
+   code must stay within 32 KB (the linker gives jump-table slots only to calls between
+   modules). */
 #include "check.h"
 
 #define BYTE(i) (unsigned char)((i) * 7 + ((i) >> 8))
@@ -17,6 +19,7 @@
 int counter = 5;
 extern const unsigned char table[TABLE_SIZE];
 int late_bump(int n);
+int (*late)(int) = late_bump;
 
 int main(void)
 {
@@ -27,7 +30,7 @@ int main(void)
     }
     CHECK(sum == expected);
     CHECK(table[TABLE_SIZE - 1] == BYTE(TABLE_SIZE - 1));
-    CHECK(late_bump(3) == 8 && counter == 8);
+    CHECK(late(3) == 8 && counter == 8);
     return 23;
 }
 
