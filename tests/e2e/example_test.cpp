@@ -30,6 +30,12 @@ const std::vector<std::string> OUTPUTS = {
     "demo.elf",   // img2elf --reset-vector: the program as an ELF file
 };
 
+// The C example's files in c/: built from GCC's output, so they depend on the GCC release and
+// are not compared with reviewed files (run.sh checks the exit status of the qemu run).
+const std::vector<std::string> C_FILES = {
+    "cdemo",       "cdemo-linux", "cdemo-linux.elf", "cdemo-linux.sym", "cdemo.e00", "cdemo.h00",
+    "cdemo.o",     "cdemo.o00",   "cdemo.r",         "cdemo.sym",       "glue.o",    "glue.r"};
+
 // Everything else in the work folder: the object modules and topo's input.
 const std::vector<std::string> INPUTS = {"checksum.r", "main.r",   "memcpy.r", "spare.r",
                                          "startup.r",  "strcpy.r", "strlen.r", "rt.in"};
@@ -98,9 +104,11 @@ void expect_outputs(const std::string& work) {
     for (const std::string& name : OUTPUTS)
         if (name.find('/') == std::string::npos) names.push_back(name);
     names.push_back("lib");
+    names.push_back("c");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(ts::list_dir(work), names);
     EXPECT_EQ(ts::list_dir(work + "/lib"), std::vector<std::string>{"rt.lib"});
+    EXPECT_EQ(ts::list_dir(work + "/c"), C_FILES);
 }
 
 TEST(Example, ChainWritesTheReviewedFiles) {
