@@ -33,8 +33,8 @@ const std::vector<std::string> OUTPUTS = {
 // The C example's files in c/: built from GCC's output, so they depend on the GCC release and
 // are not compared with reviewed files (run.sh checks the exit status of the qemu run).
 const std::vector<std::string> C_FILES = {
-    "cdemo",       "cdemo-linux", "cdemo-linux.elf", "cdemo-linux.sym", "cdemo.e00", "cdemo.h00",
-    "cdemo.o",     "cdemo.o00",   "cdemo.r",         "cdemo.sym",       "glue.o",    "glue.r"};
+    "cdemo",   "cdemo-linux", "cdemo-linux.elf", "cdemo-linux.sym", "cdemo.e00", "cdemo.h00",
+    "cdemo.o", "cdemo.o00",   "cdemo.r",         "cdemo.sym",       "glue.o",    "glue.r"};
 
 // Everything else in the work folder: the object modules and topo's input.
 const std::vector<std::string> INPUTS = {"checksum.r", "main.r",   "memcpy.r", "spare.r",

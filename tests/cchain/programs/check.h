@@ -9,13 +9,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#define CHECK(cond)                                                                            \
-    do {                                                                                       \
-        if (!(cond))                                                                           \
-            abort();                                                                           \
+#define CHECK(cond)                                                                                \
+    do {                                                                                           \
+        if (!(cond)) abort();                                                                      \
     } while (0)
 
 /* Hides a value from the optimiser, so the computation happens on the 68000 at run time. */
-#define OPAQUE(x) (*(volatile __typeof__(x) *)&(x))
+#define OPAQUE(x) (*(volatile __typeof__(x)*)&(x))
 
 #endif
