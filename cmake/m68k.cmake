@@ -43,35 +43,14 @@ function(m68k_compile object source model)
     VERBATIM)
 endfunction()
 
-# m68k_library(<library.lib> <model> <objects...>): a library for romlink from ELF objects of one
-# folder. elf2obj converts each object beside it, topo orders the modules so that the linker's
-# single pass over the library finds every one, and shelf builds the library from that list
-# (in the objects' folder, then copied where <library.lib> names it).
-function(m68k_library library model)
-  set(objects ${ARGN})
-  list(GET objects 0 first)
-  get_filename_component(dir ${first} DIRECTORY)
-  get_filename_component(name ${library} NAME_WE)
-  set(modules)
-  foreach(object ${objects})
-    get_filename_component(stem ${object} NAME_WE)
-    string(APPEND modules "${stem}.r\n")
-  endforeach()
-  file(GENERATE OUTPUT ${dir}/${name}.in CONTENT "${modules}")
-  set(copy)
-  if(NOT library STREQUAL "${dir}/${name}.lib")
-    set(copy COMMAND ${CMAKE_COMMAND} -E copy ${dir}/${name}.lib ${library})
-  endif()
+# m68k_library(<library.lib> <model> <archive.a>): a library for romlink from an archive of ELF
+# objects: elf2obj converts every member, in the order topo gives for them.
+function(m68k_library library model archive)
   get_filename_component(library_dir ${library} DIRECTORY)
   add_custom_command(OUTPUT ${library}
-    COMMAND $<TARGET_FILE:elf2obj> ${M68K_ELF2OBJ_${model}} ${objects}
-    COMMAND $<TARGET_FILE:topo> ${name}.in ${name}.lst
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${name}.lib
-    COMMAND $<TARGET_FILE:shelf> ${name} -f ${name}.lst
     COMMAND ${CMAKE_COMMAND} -E make_directory ${library_dir}
-    ${copy}
-    DEPENDS elf2obj topo shelf ${objects} ${dir}/${name}.in
-    WORKING_DIRECTORY ${dir}
-    COMMENT "elf2obj, topo, shelf ${model}: ${library}"
+    COMMAND $<TARGET_FILE:elf2obj> ${M68K_ELF2OBJ_${model}} -o ${library} ${archive}
+    DEPENDS elf2obj ${archive}
+    COMMENT "elf2obj ${model}: ${library}"
     VERBATIM)
 endfunction()
