@@ -11,8 +11,8 @@
 
 namespace dump {
 
-constexpr size_t NAME_LIMIT = 127;     // characters shown of any name
-constexpr size_t MAX_TAGS = 512;       // structure tags remembered per module
+constexpr size_t NAME_LIMIT = 127;      // characters shown of any name
+constexpr size_t MAX_TAGS = 512;        // structure tags remembered per module
 constexpr size_t TAG_POOL_BYTES = 4096; // room for the tag names, each with its NUL
 
 enum class place_kind { CODE, DATA, COMMON };

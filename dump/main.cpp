@@ -1,3 +1,5 @@
 #include "dump/item_dump.h"
 
-int main(int argc, char** argv) { return host::run_main(argc, argv, dump::run); }
+int main(int argc, char** argv) {
+    return host::run_main(argc, argv, dump::run);
+}

@@ -33,7 +33,9 @@ bool write_all(int fd, const unsigned char* p, size_t n) {
 
 // ---- in_file ----
 
-in_file::in_file(in_file&& other) noexcept { *this = std::move(other); }
+in_file::in_file(in_file&& other) noexcept {
+    *this = std::move(other);
+}
 
 in_file& in_file::operator=(in_file&& other) noexcept {
     if (this != &other) {
@@ -270,7 +272,9 @@ int text_reader::get() {
 
 // ---- names and directories ----
 
-bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool remove_file(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool rename_file(const std::string& from, const std::string& to) {
     if (faults::should_fail(faults::op::rename)) {
@@ -302,9 +306,15 @@ std::optional<std::string> get_env(const char* name) {
     return std::string(v);
 }
 
-int last_error() { return errno; }
-std::string error_text(int error) { return std::strerror(error); }
-std::string error_text() { return error_text(errno); }
+int last_error() {
+    return errno;
+}
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+std::string error_text() {
+    return error_text(errno);
+}
 
 bool has_wildcards(const std::string& name) {
     return name.find_first_of("*?") != std::string::npos;

@@ -114,9 +114,9 @@ bool is_regular_file(const std::string& path); // true only for a plain file (no
 bool same_file(const std::string& a, const std::string& b); // both exist and are one file
 std::optional<std::string> get_env(const char* name);
 
-int last_error();                    // the system's error number of the last failed call
-std::string error_text(int error);   // its text
-std::string error_text();            // text of last_error()
+int last_error();                  // the system's error number of the last failed call
+std::string error_text(int error); // its text
+std::string error_text();          // text of last_error()
 
 // Names in the directory of `pattern` that match its last component, where * matches any
 // run of characters and ? one character. Names are returned as stored, in sorted order.

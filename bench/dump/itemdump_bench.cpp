@@ -18,8 +18,9 @@ std::string make_module_file() {
     text += "THEEND\n";
     auto bytes = fixture::build_or_throw(text);
     std::string path = "/tmp/rom68-bench-itemdump.r";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

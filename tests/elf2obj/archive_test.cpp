@@ -124,7 +124,8 @@ TEST(Archive, RefusalsLeaveNoLibrary) {
         {{GOOD},
          {"-n", "one", "libx.a"},
          "libx.a: -n names one module: an archive's modules are named by its members\n"},
-        {{GOOD}, {"--entry", "g", "libx.a"},
+        {{GOOD},
+         {"--entry", "g", "libx.a"},
          "libx.a: --entry marks one module's start: not for a library\n"},
         {{GOOD}, {"-o", "libx.a", "libx.a"}, "libx.a: the output libx.a would replace an input\n"},
     };

@@ -22,9 +22,9 @@ image_header sample(bool with_bases) {
 
 TEST(ImageHeader, EncodesBigEndianFieldsInOrder) {
     std::vector<uint8_t> b = imgfmt::encode_image_header(sample(false));
-    const std::vector<uint8_t> expected = {0x60, 0x1a, 0, 0, 0x80, 0xcc, 0, 0, 0, 0x1e,
-                                           0,    0,    0, 0x24, 0, 0, 0, 0, 0, 0,
-                                           0,    0,    0, 0xfc, 0, 0, 0, 1};
+    const std::vector<uint8_t> expected = {0x60, 0x1a, 0, 0,    0x80, 0xcc, 0, 0, 0, 0x1e,
+                                           0,    0,    0, 0x24, 0,    0,    0, 0, 0, 0,
+                                           0,    0,    0, 0xfc, 0,    0,    0, 1};
     EXPECT_EQ(b, expected);
     EXPECT_EQ(imgfmt::encode_image_header(sample(true)).size(), 36u);
 }
