@@ -303,7 +303,8 @@ TEST(Img2elf, ImageCutShortReadsTheRestAsZero) {
     ts::scratch_dir dir;
     write_program();
     ts::bytes b = ts::read_file("img");
-    b.resize(b.size() - 6);
+    ASSERT_GT(b.size(), 6u);
+    b.erase(b.end() - 6, b.end());
     ts::write_file("img", b);
     ts::run_result r = ts::run(img2elf::run, {"-o", "out", "img"});
     EXPECT_EQ(r.status, 0);
