@@ -141,13 +141,7 @@ bool read_bytes(const std::string& path, std::vector<uint8_t>& bytes) {
 
 // Through a temporary file and a rename: a failed run leaves an existing file as it was.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".elf2obj-tmp";
-    host::out_file out;
-    if (!out.create(temp)) return false;
-    out.write(bytes.data(), bytes.size());
-    if (out.close() && host::rename_file(temp, path)) return true;
-    host::remove_file(temp);
-    return false;
+    return host::replace_file(path, path + ".elf2obj-tmp", bytes);
 }
 
 struct converter {

@@ -384,4 +384,14 @@ bool should_fail(op kind) {
 }
 } // namespace faults
 
+bool replace_file(const std::string& path, const std::string& temp,
+                  const std::vector<uint8_t>& bytes) {
+    out_file out;
+    if (!out.create(temp)) return false;
+    out.write(bytes.data(), bytes.size());
+    if (out.close() && rename_file(temp, path)) return true;
+    remove_file(temp);
+    return false;
+}
+
 } // namespace host

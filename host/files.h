@@ -108,6 +108,10 @@ class text_reader {
 };
 
 bool remove_file(const std::string& path);
+// Writes `bytes` to `temp` and renames it to `path`, so a failed run leaves an existing file as
+// it was; on failure the temporary file is removed.
+bool replace_file(const std::string& path, const std::string& temp,
+                  const std::vector<uint8_t>& bytes);
 bool rename_file(const std::string& from, const std::string& to);
 bool file_exists(const std::string& path);
 bool is_regular_file(const std::string& path); // true only for a plain file (not following a link)

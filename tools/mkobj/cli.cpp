@@ -35,15 +35,9 @@ bool read_text(const std::string& path, std::string& text) {
     return true;
 }
 
-// Writes through a temporary file and a rename, so a failed run leaves an existing file as it was.
+// Through a temporary file and a rename: a failed run leaves an existing file as it was.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".mkobj-tmp";
-    host::out_file out;
-    if (!out.create(temp)) return false;
-    out.write(bytes.data(), bytes.size());
-    if (out.close() && host::rename_file(temp, path)) return true;
-    host::remove_file(temp);
-    return false;
+    return host::replace_file(path, path + ".mkobj-tmp", bytes);
 }
 
 } // namespace
