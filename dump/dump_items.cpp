@@ -49,11 +49,16 @@ item_result dump_item(dump_context& ctx, std::string& line) {
         return NEXT;
     };
     // An item shown as an expression at depth 0: either the item is the expression's first
-    // byte, or `text` introduces the expression that follows the item byte.
+    // byte, or `text` introduces the operand expressions that follow the item.
     auto as_expression = [&](const char* text, bool item_is_first) {
         line += text;
-        if (item_is_first) ctx.in.seek(pos);
-        return append_expression(ctx, line) ? shown() : CUT;
+        if (item_is_first) {
+            ctx.in.seek(pos);
+            return append_expression(ctx, line) ? shown() : CUT;
+        }
+        for (uint8_t k = 0; k < item.operands_follow; ++k)
+            if (!append_expression(ctx, line)) return CUT;
+        return shown();
     };
     switch (row.kind) {
     case item_kind::EXPR:

@@ -15,26 +15,18 @@ constexpr const char* USAGE = "usage: itemdump file\n";
 
 // Reads the named records and, directly after them, the local records. The names must fit
 // the buffer that the header's table positions leave for them; a header that leaves less
-// than nothing cannot be served.
+// than nothing cannot be served. A table cut by the end of the file keeps what was read; a
+// name runs up to the end of the file, so the record it ends keeps the name as far as it goes.
 bool load_tables(dump_context& ctx, const objfmt::module_header& h) {
     int64_t name_bytes = (int64_t(h.locals_pos) - h.named_pos) * 4 - 4 * int64_t(h.named_count);
     if (name_bytes < 0) return false;
-    objfmt::name_rules rules{NAME_LIMIT, objfmt::name_end::NUL_OR_HIGH_BIT};
+    objfmt::table_rules rules;
+    rules.names = {NAME_LIMIT, objfmt::name_end::NUL_OR_HIGH_BIT};
+    rules.keep_cut_name = true;
     ctx.in.seek(objfmt::part_pos(0, h.named_pos));
-    for (unsigned i = 0; i < h.named_count; ++i) {
-        // A table cut by the end of the file keeps what was read; a name runs up to the end
-        // of the file, so the record it ends keeps the name as far as it goes.
-        objfmt::symbol_record rec;
-        if (objfmt::read_symbol_record(ctx.in, false, rec) != objfmt::condition::OK) return true;
-        bool whole = objfmt::read_name(ctx.in, rec.name, rules, &rec.name_cut);
-        ctx.symbols.named.push_back(std::move(rec));
-        if (!whole) return true;
-    }
-    for (unsigned i = 0; i < h.local_count; ++i) {
-        objfmt::symbol_record rec;
-        if (objfmt::read_symbol_record(ctx.in, false, rec) != objfmt::condition::OK) return true;
-        ctx.symbols.locals.push_back(rec);
-    }
+    if (objfmt::read_symbol_table(ctx.in, h.named_count, true, ctx.symbols.named, rules) ==
+        objfmt::condition::OK)
+        objfmt::read_symbol_table(ctx.in, h.local_count, false, ctx.symbols.locals, rules);
     return true;
 }
 

@@ -102,18 +102,20 @@ write_result enter_module_symbols(library_writer& w, const objfmt::module_header
                                   objfmt::stream& in, uint64_t module_pos, uint32_t unit) {
     const uint64_t module_end = objfmt::part_pos(module_pos, h.module_len);
     if (!in.seek(objfmt::part_pos(module_pos, h.named_pos))) return write_result::BAD_MODULE;
-    const objfmt::name_rules rules{MAX_DIRECTORY_NAME, objfmt::name_end::NUL_ONLY};
-    objfmt::symbol_record rec;
-    for (unsigned k = 0; k < h.named_count; ++k) {
-        if (objfmt::read_symbol_record(in, true, rec, rules) != objfmt::condition::OK ||
-            in.tell() > module_end)
-            return write_result::BAD_MODULE;
+    objfmt::table_rules rules;
+    rules.names = {MAX_DIRECTORY_NAME, objfmt::name_end::NUL_ONLY};
+    rules.end = module_end; // every record lies inside its module
+    std::vector<objfmt::symbol_record> named;
+    const bool whole =
+        objfmt::read_symbol_table(in, h.named_count, true, named, rules) == objfmt::condition::OK;
+    // The records before a cut are entered first: their own faults are the ones reported.
+    for (const objfmt::symbol_record& rec : named) {
         if (!enters_directory(rec)) continue;
         if (rec.name_cut) return write_result::NAME_TOO_LONG;
         write_result r = enter_symbol(w, rec.name, unit);
         if (r != write_result::OK) return r;
     }
-    return write_result::OK;
+    return whole ? write_result::OK : write_result::BAD_MODULE;
 }
 
 } // namespace

@@ -33,7 +33,7 @@ class item_loader {
     int32_t evaluate_item(const objfmt::loader_item& it);
     int32_t evaluate_operand();
     int32_t evaluate_node(const objfmt::expression& e, size_t& i);
-    template <class Operand> int32_t apply(uint8_t op, Operand&& operand);
+    template <class Operand> int32_t apply(uint8_t op, uint8_t operands, Operand&& operand);
     int32_t leaf(objfmt::item_kind kind, uint16_t number, int32_t value);
     int32_t global_symbol(uint16_t k);
     int32_t local_symbol(uint16_t k);
@@ -185,7 +185,7 @@ void item_loader::debug_item(uint8_t code) {
 
 int32_t item_loader::evaluate_item(const objfmt::loader_item& it) {
     if (it.kind == objfmt::item_kind::EXPR)
-        return apply(it.nibble, [&] { return evaluate_operand(); });
+        return apply(it.nibble, it.operands_follow, [&] { return evaluate_operand(); });
     return leaf(it.kind, it.number, it.value);
 }
 
@@ -203,18 +203,21 @@ int32_t item_loader::evaluate_node(const objfmt::expression& e, size_t& i) {
     switch (n.kind) {
     case objfmt::node_kind::LEAF: return leaf(n.item, n.number, n.value);
     case objfmt::node_kind::LONG_CONTEXT: st_.long_context = true; return evaluate_node(e, i);
-    case objfmt::node_kind::OPERATOR: return apply(n.op, [&] { return evaluate_node(e, i); });
+    case objfmt::node_kind::OPERATOR:
+        return apply(n.op, n.operands, [&] { return evaluate_node(e, i); });
     case objfmt::node_kind::BAD: break;
     }
     bad_operand(n);
 }
 
-// Operator `op` over its operands; the hunk of the result is the left operand's, else the
-// right one's, and a difference of two relocatable values is absolute.
-template <class Operand> int32_t item_loader::apply(uint8_t op, Operand&& operand) {
+// Operator `op` over its one or two operands, as the reader counted them; the hunk of the
+// result is the left operand's, else the right one's, and a difference of two relocatable
+// values is absolute.
+template <class Operand>
+int32_t item_loader::apply(uint8_t op, uint8_t operands, Operand&& operand) {
     const int32_t a = operand();
     int32_t b = 0;
-    if (objfmt::operand_count(op) == 2) {
+    if (operands == 2) {
         const uint16_t t = st_.value_hunk;
         st_.value_hunk = ABS_HUNK;
         b = operand();

@@ -124,17 +124,35 @@ condition read_module_header(stream& in, uint64_t module_pos, unsigned accepted,
 
 // ---- symbol records ----
 
-condition read_symbol_record(stream& in, bool named, symbol_record& rec, name_rules rules) {
+namespace {
+
+// A record's 4 fixed bytes and the optional words its flags announce.
+bool read_fixed_part(stream& in, symbol_record& rec) {
     rec = symbol_record{};
     if (!get_u8(in, rec.kind) || !get_u8(in, rec.symbol_flags) || !get_u16_le(in, rec.value_low))
-        return condition::END_OF_FILE;
-    if ((rec.symbol_flags & SF_VALUE_HIGH) && !get_u16_le(in, rec.value_high))
-        return condition::END_OF_FILE;
-    if ((rec.symbol_flags & SF_CODE_COUNT) && !get_u16_le(in, rec.code_reloc_count))
-        return condition::END_OF_FILE;
-    if ((rec.symbol_flags & SF_DATA_COUNT) && !get_u16_le(in, rec.data_reloc_count))
-        return condition::END_OF_FILE;
-    if (named && !read_name(in, rec.name, rules, &rec.name_cut)) return condition::END_OF_FILE;
+        return false;
+    if ((rec.symbol_flags & SF_VALUE_HIGH) && !get_u16_le(in, rec.value_high)) return false;
+    if ((rec.symbol_flags & SF_CODE_COUNT) && !get_u16_le(in, rec.code_reloc_count)) return false;
+    if ((rec.symbol_flags & SF_DATA_COUNT) && !get_u16_le(in, rec.data_reloc_count)) return false;
+    return true;
+}
+
+} // namespace
+
+condition read_symbol_table(stream& in, unsigned count, bool named,
+                            std::vector<symbol_record>& records, const table_rules& rules) {
+    records.clear();
+    records.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        symbol_record rec;
+        if (!read_fixed_part(in, rec)) return condition::END_OF_FILE;
+        if (named && !read_name(in, rec.name, rules.names, &rec.name_cut)) {
+            if (rules.keep_cut_name) records.push_back(std::move(rec));
+            return condition::END_OF_FILE;
+        }
+        if (in.tell() > rules.end) return condition::END_OF_FILE;
+        records.push_back(std::move(rec));
+    }
     return condition::OK;
 }
 
@@ -142,23 +160,12 @@ condition load_symbol_tables(stream& in, uint64_t module_pos, const module_heade
                              symbol_tables& tables, name_rules rules) {
     tables.named.clear();
     tables.locals.clear();
+    const table_rules table{rules};
     if (!in.seek(part_pos(module_pos, h.named_pos))) return condition::END_OF_FILE;
-    tables.named.reserve(h.named_count);
-    for (unsigned i = 0; i < h.named_count; ++i) {
-        symbol_record rec;
-        condition c = read_symbol_record(in, true, rec, rules);
-        if (c != condition::OK) return c;
-        tables.named.push_back(std::move(rec));
-    }
+    condition c = read_symbol_table(in, h.named_count, true, tables.named, table);
+    if (c != condition::OK) return c;
     if (!in.seek(part_pos(module_pos, h.locals_pos))) return condition::END_OF_FILE;
-    tables.locals.reserve(h.local_count);
-    for (unsigned i = 0; i < h.local_count; ++i) {
-        symbol_record rec;
-        condition c = read_symbol_record(in, false, rec, rules);
-        if (c != condition::OK) return c;
-        tables.locals.push_back(rec);
-    }
-    return condition::OK;
+    return read_symbol_table(in, h.local_count, false, tables.locals, table);
 }
 
 // ---- loader items ----
@@ -231,9 +238,8 @@ const char* item_name(uint8_t code) {
 
 namespace {
 
-// Reads the bytes of one node; tells how many child expressions follow it.
-condition read_node(stream& in, expr_node& node, expression_mode mode, int& children) {
-    children = 0;
+// Reads the bytes of one node, and how many child expressions follow it.
+condition read_node(stream& in, expr_node& node, expression_mode mode) {
     uint8_t c;
     if (!get_u8(in, c)) return condition::END_OF_FILE;
     node.code = c;
@@ -242,10 +248,10 @@ condition read_node(stream& in, expr_node& node, expression_mode mode, int& chil
     if (row.kind == item_kind::EXPR) {
         node.kind = node_kind::OPERATOR;
         node.op = c & 0x0F;
-        children = operand_count(node.op);
+        node.operands = static_cast<uint8_t>(operand_count(node.op));
     } else if (row.kind == item_kind::LEXPR) {
         node.kind = node_kind::LONG_CONTEXT;
-        children = 1;
+        node.operands = 1;
     } else if (row.value) {
         if (read_value(in, c, row, node.number, node.value) != condition::OK)
             return condition::END_OF_FILE;
@@ -256,7 +262,7 @@ condition read_node(stream& in, expr_node& node, expression_mode mode, int& chil
             if (!get_u8(in, s)) return condition::END_OF_FILE;
             node.segrel = true;
             node.number = s;
-            children = 1;
+            node.operands = 1;
         } else if (mode == expression_mode::DUMP && (c >> 4) == CLASS_SINGLE &&
                    row.kind != item_kind::DATASEG && row.kind != item_kind::CODESEG) {
             if (!get_u16_be(in, node.word)) return condition::END_OF_FILE;
@@ -283,14 +289,13 @@ condition read_expression(stream& in, expression& expr, expression_mode mode) {
     do {
         expr_node node;
         node.depth = pending.empty() ? 0 : pending.back().child_depth;
-        int children = 0;
-        condition c = read_node(in, node, mode, children);
+        condition c = read_node(in, node, mode);
         if (c != condition::OK) return c;
         if (node.kind == node_kind::BAD) bad = true;
         expr.nodes.push_back(node);
-        if (children > 0) {
+        if (node.operands > 0) {
             uint32_t child_depth = node.segrel ? 0 : node.depth + 1;
-            pending.push_back({children, child_depth});
+            pending.push_back({node.operands, child_depth});
             continue;
         }
         while (!pending.empty() && --pending.back().remaining == 0)

@@ -140,11 +140,19 @@ struct name_rules {
     name_end end = name_end::NUL_ONLY;
 };
 
-// Reads one record: 4 fixed bytes, the optional words its flags announce (0x10, 0x04, 0x20 in
-// that order) and, when `named`, the name. END_OF_FILE when the stream ends inside the
-// record's fixed part or words (a name cut by the end of the stream is kept as read, and
-// END_OF_FILE is returned as well).
-condition read_symbol_record(stream& in, bool named, symbol_record& rec, name_rules rules = {});
+// How a table's records are read, beyond their names.
+struct table_rules {
+    name_rules names;
+    uint64_t end = UINT64_MAX;  // a record that runs past this stream position cuts the table
+    bool keep_cut_name = false; // a record whose name alone the stream's end cut is kept as read
+};
+
+// Reads `count` records from the stream's position into `records`: each 4 fixed bytes, the
+// optional words its flags announce (0x10, 0x04, 0x20 in that order) and, when `named`, the
+// name. END_OF_FILE when the table is cut short (the stream ends, or a record runs past
+// `rules.end`); the whole records read so far are kept.
+condition read_symbol_table(stream& in, unsigned count, bool named,
+                            std::vector<symbol_record>& records, const table_rules& rules = {});
 
 struct symbol_tables {
     std::vector<symbol_record> named;
@@ -254,6 +262,7 @@ struct expr_node {
     uint8_t code = 0;                   // the byte the node was read from
     item_kind item = item_kind::THEEND; // the row of `code` in the item table
     uint8_t op = 0;                     // OPERATOR: operator number 0..15
+    uint8_t operands = 0;               // child expressions that follow the node
     uint16_t number = 0;
     int32_t value = 0;
     uint32_t depth = 0;    // 0 for the expression's root

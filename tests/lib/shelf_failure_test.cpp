@@ -59,6 +59,7 @@ TEST_F(ShelfFailure, FatalErrorInThePassLeavesTheOldLibrary) {
     make("nolen.o", module_text("nolen") + "override module_len 0\n");
     make("short.o", module_text("short") + "override module_len 8\n");
     make("inside.o", module_text("inside") + "override named_pos 40\n");
+    make("past.o", module_text("past") + "override module_len 10\n"); // names after its end
     make("name254.o", "module name254\nnamed pg global 0 " + std::string(254, 'n') + "\nTHEEND\n");
     make("name255.o", "module name255\nnamed pg global 0 " + std::string(255, 'n') + "\nTHEEND\n");
     files = list_dir(".");
@@ -71,6 +72,7 @@ TEST_F(ShelfFailure, FatalErrorInThePassLeavesTheOldLibrary) {
         {{"-a+", "nolen"}, "Invalid object module\n"},
         {{"-a+", "short"}, "Invalid object module\n"},
         {{"-a+", "inside"}, "Invalid object module\n"},
+        {{"-a+", "past"}, "Invalid object module\n"},
         {{"-a+", "name255"}, "Symbol name too long in module 'name255'\n"},
     };
     for (const auto& [words, message] : cases) {
