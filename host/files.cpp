@@ -29,6 +29,35 @@ bool write_all(int fd, const unsigned char* p, size_t n) {
     }
     return true;
 }
+
+// Writes all of it, or fails as a full disk would when a fault is injected.
+bool write_or_fault(int fd, const unsigned char* p, size_t n) {
+    if (faults::should_fail(faults::op::write)) {
+        errno = ENOSPC;
+        return false;
+    }
+    return write_all(fd, p, n);
+}
+
+// Opens `path` created empty with the given access; -1 (errno set) on failure.
+int create_fd(const std::string& path, int access) {
+    if (faults::should_fail(faults::op::create)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::open(path.c_str(), access | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// Closes `fd`; false when the close fails or a fault is injected.
+bool close_fd(int fd) {
+    bool ok = true;
+    if (faults::should_fail(faults::op::close)) {
+        errno = EIO;
+        ok = false;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
 } // namespace
 
 // ---- in_file ----
@@ -125,11 +154,7 @@ std::optional<uint64_t> in_file::size() const {
 bool out_file::create(const std::string& path) {
     close();
     failed_ = false;
-    if (faults::should_fail(faults::op::create)) {
-        errno = EIO;
-        return false;
-    }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = create_fd(path, O_WRONLY);
     if (fd < 0) return false;
     fd_ = fd;
     pos_ = 0;
@@ -141,12 +166,7 @@ bool out_file::create(const std::string& path) {
 bool out_file::flush() {
     if (fd_ < 0) return false;
     if (buf_.empty()) return !failed_;
-    if (faults::should_fail(faults::op::write)) {
-        errno = ENOSPC;
-        failed_ = true;
-    } else if (!write_all(fd_, buf_.data(), buf_.size())) {
-        failed_ = true;
-    }
+    if (!write_or_fault(fd_, buf_.data(), buf_.size())) failed_ = true;
     pos_ += buf_.size();
     buf_.clear();
     return !failed_;
@@ -158,12 +178,7 @@ bool out_file::write(const void* src, size_t n) {
     if (buf_.size() + n > WRITE_BUFFER) {
         flush();
         if (n >= WRITE_BUFFER) {
-            if (faults::should_fail(faults::op::write)) {
-                errno = ENOSPC;
-                failed_ = true;
-            } else if (!write_all(fd_, p, n)) {
-                failed_ = true;
-            }
+            if (!write_or_fault(fd_, p, n)) failed_ = true;
             pos_ += n;
             return !failed_;
         }
@@ -186,11 +201,7 @@ bool out_file::seek(uint64_t pos) {
 bool out_file::close() {
     if (fd_ < 0) return !failed_;
     flush();
-    if (faults::should_fail(faults::op::close)) {
-        errno = EIO;
-        failed_ = true;
-    }
-    if (::close(fd_) != 0) failed_ = true;
+    if (!close_fd(fd_)) failed_ = true;
     fd_ = -1;
     return !failed_;
 }
@@ -200,11 +211,7 @@ bool out_file::close() {
 bool rw_file::create(const std::string& path) {
     close();
     failed_ = false;
-    if (faults::should_fail(faults::op::create)) {
-        errno = EIO;
-        return false;
-    }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = create_fd(path, O_RDWR);
     if (fd < 0) return false;
     fd_ = fd;
     return true;
@@ -246,11 +253,7 @@ bool rw_file::write_at(uint64_t pos, const void* src, size_t n) {
 
 bool rw_file::close() {
     if (fd_ < 0) return !failed_;
-    if (faults::should_fail(faults::op::close)) {
-        errno = EIO;
-        failed_ = true;
-    }
-    if (::close(fd_) != 0) failed_ = true;
+    if (!close_fd(fd_)) failed_ = true;
     fd_ = -1;
     return !failed_;
 }
