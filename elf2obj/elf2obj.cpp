@@ -7,6 +7,7 @@
 #include "elf2obj/elf_input.h"
 #include "elf2obj/mapping.h"
 #include "host/files.h"
+#include "host/paths.h"
 #include "host/standard_options.h"
 #include "lib/library_writer.h"
 #include "objfmt/obj_writer.h"
@@ -96,38 +97,6 @@ bool parse(const std::vector<std::string>& args, command_line& cl, host::console
     return true;
 }
 
-std::string base_name(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// "dir/foo.o" -> "dir/foo.r"; a name without ".o" gets ".r" appended.
-std::string output_name(const std::string& input) {
-    if (input.size() > 2 && input.compare(input.size() - 2, 2, ".o") == 0 &&
-        input[input.size() - 3] != '/')
-        return input.substr(0, input.size() - 2) + ".r";
-    return input + ".r";
-}
-
-// "dir/libfoo.a" -> "dir/foo.lib", so that romlink's -lfoo finds it.
-std::string library_name(const std::string& input) {
-    size_t slash = input.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "" : input.substr(0, slash + 1);
-    std::string base = base_name(input);
-    if (base.size() > 2 && base.compare(base.size() - 2, 2, ".a") == 0)
-        base.resize(base.size() - 2);
-    if (base.size() > 3 && base.rfind("lib", 0) == 0) base.erase(0, 3);
-    return dir + base + ".lib";
-}
-
-// The base name without its extension, cut to 8 characters.
-std::string default_module_name(const std::string& input) {
-    std::string base = base_name(input);
-    size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) base.resize(dot);
-    return base.substr(0, 8);
-}
-
 bool read_bytes(const std::string& path, std::vector<uint8_t>& bytes) {
     host::in_file in;
     if (!in.open(path)) return false;
@@ -181,13 +150,13 @@ struct converter {
         std::vector<uint8_t> bytes;
         if (!read_bytes(input, bytes)) return fail(input, host::error_text());
         if (is_archive(bytes)) return convert_archive(input, bytes);
-        const std::string out = cl.output.empty() ? output_name(input) : cl.output;
+        const std::string out = cl.output.empty() ? host::elf_object_output_name(input) : cl.output;
         if (replaces_an_input(out))
             return fail(input, "the output " + out + " would replace an input");
         objfmt::module_out module;
         report rep;
         const std::string name =
-            cl.module_name.empty() ? default_module_name(input) : cl.module_name;
+            cl.module_name.empty() ? host::elf_module_name(input) : cl.module_name;
         if (!map_bytes(input, bytes, name, module, rep)) return false;
         std::vector<uint8_t> written;
         std::string why;
@@ -226,7 +195,7 @@ struct converter {
         bool ok = true;
         std::map<std::string, std::string> by_module_name;
         for (const archive_member& m : members) {
-            const std::string name = default_module_name(m.name);
+            const std::string name = host::elf_module_name(m.name);
             auto [at, fresh] = by_module_name.try_emplace(name, m.name);
             if (!fresh) {
                 ok = fail(input, "members " + at->second + " and " + m.name +
@@ -256,7 +225,8 @@ struct converter {
                         "-n names one module: an archive's modules are named by its members");
         if (!cl.opt.entry.empty())
             return fail(input, "--entry marks one module's start: not for a library");
-        const std::string out = cl.output.empty() ? library_name(input) : cl.output;
+        const std::string out =
+            cl.output.empty() ? host::elf_archive_library_name(input) : cl.output;
         if (replaces_an_input(out))
             return fail(input, "the output " + out + " would replace an input");
         std::vector<converted> modules;

@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "elf2obj/mapper.h"
+#include "host/bytes.h"
 
 namespace elf2obj {
 
@@ -60,7 +61,7 @@ struct site {
     bool executable() const { return (sec.flags & SHF_EXECINSTR) != 0; }
     int word_before(uint32_t back) const { // the big-endian word `back` bytes before the field
         if (sec_off < back || sec_off - back + 2 > sec.bytes.size()) return -1;
-        return (sec.bytes[sec_off - back] << 8) | sec.bytes[sec_off - back + 1];
+        return host::get_be16(&sec.bytes[sec_off - back]);
     }
     int64_t target() const { return s.offset + r.addend; } // T as an offset in s.where
     bool target_in_own_code() const {

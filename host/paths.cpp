@@ -74,4 +74,39 @@ std::string module_name_from_path(std::string_view path) {
     return std::string(base);
 }
 
+namespace {
+
+// The part after the last '/'.
+std::string_view posix_file_name(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool ends_with_extension(std::string_view name, std::string_view extension) {
+    return name.size() > extension.size() && name.ends_with(extension) &&
+           name[name.size() - extension.size() - 1] != '/';
+}
+
+} // namespace
+
+std::string elf_object_output_name(std::string_view input) {
+    if (ends_with_extension(input, ".o")) input.remove_suffix(2);
+    return std::string(input) + ".r";
+}
+
+std::string elf_archive_library_name(std::string_view input) {
+    std::string_view base = posix_file_name(input);
+    const std::string_view folder = input.substr(0, input.size() - base.size());
+    if (base.size() > 2 && base.ends_with(".a")) base.remove_suffix(2);
+    if (base.size() > 3 && base.starts_with("lib")) base.remove_prefix(3);
+    return std::string(folder) + std::string(base) + ".lib";
+}
+
+std::string elf_module_name(std::string_view input) {
+    std::string_view base = posix_file_name(input);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
+    return std::string(base.substr(0, 8));
+}
+
 } // namespace host

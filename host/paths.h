@@ -42,4 +42,11 @@ std::string_view module_word_file_part(std::string_view word);
 // last '/', else the last '\', else the last ':'.
 std::string module_name_from_path(std::string_view path);
 
+// elf2obj's names, in POSIX paths: "dir/foo.o" -> "dir/foo.r" (".r" appended to a name
+// without ".o"); "dir/libfoo.a" -> "dir/foo.lib", so that romlink's -lfoo finds it; a
+// module's default name is the file name without its extension, cut to 8 characters.
+std::string elf_object_output_name(std::string_view input);
+std::string elf_archive_library_name(std::string_view input);
+std::string elf_module_name(std::string_view input);
+
 } // namespace host

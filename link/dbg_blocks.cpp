@@ -1,5 +1,6 @@
 #include "link/dbg_blocks.h"
 
+#include "host/bytes.h"
 #include "host/paths.h"
 #include "link/diagnostics.h"
 #include "link/input_files.h"
@@ -47,8 +48,11 @@ dbg_state::~dbg_state() {
 }
 
 void put_word(dbg_block& block, size_t offset, uint16_t value) {
-    block[offset] = static_cast<uint8_t>(value);
-    block[offset + 1] = static_cast<uint8_t>(value >> 8);
+    host::put_le16(block.data() + offset, value);
+}
+
+uint16_t address_word(unsigned hunk, uint32_t address) {
+    return static_cast<uint16_t>(((hunk & 0xFFu) << 8) | (address >> 16));
 }
 
 void dbg_create(context& ctx) {

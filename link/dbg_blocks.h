@@ -10,6 +10,10 @@ namespace romlink {
 
 void put_word(dbg_block& block, size_t offset, uint16_t value); // little-endian
 
+// The word that places an address in its hunk: the hunk's low byte above the address's high
+// 16 bits (the low 16 bits go in a word of their own).
+uint16_t address_word(unsigned hunk, uint32_t address);
+
 // Creates the state and the file, with 64 zero bytes where the header block goes.
 void dbg_create(context& ctx);
 void dbg_write(context& ctx, const void* bytes, size_t n);

@@ -29,11 +29,11 @@ void write_line_block(context& ctx) {
 void open_line_block(context& ctx) {
     line_state& l = ctx.dbg->lines;
     const uint32_t address = static_cast<uint32_t>(code_address(ctx));
-    const unsigned hunk = static_cast<unsigned>(ctx.pass2->cur_hunk) & 0xFF;
+    const unsigned hunk = static_cast<unsigned>(ctx.pass2->cur_hunk);
     l.block.fill(0);
     put_word(l.block, 0, LINE_TAG);
     put_word(l.block, 2, static_cast<uint16_t>(address));
-    put_word(l.block, 4, static_cast<uint16_t>((hunk << 8) | (address >> 16)));
+    put_word(l.block, 4, address_word(hunk, address));
     put_word(l.block, 6, l.cur_file);
     put_word(l.block, 8, static_cast<uint16_t>(l.cur_line));
     l.fill = 0;

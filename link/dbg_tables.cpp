@@ -143,8 +143,7 @@ dbg_block header_block(const context& ctx, const header_fields& f) {
 
 dbg_entry global_symbol_entry(const symbol_entry& e) {
     const uint32_t v = static_cast<uint32_t>(e.value);
-    return {e.name->number, e.dbg_type, e.dbg_struct, low16(v),
-            static_cast<uint16_t>(((e.hunk & 0xFFu) << 8) | (v >> 16))};
+    return {e.name->number, e.dbg_type, e.dbg_struct, low16(v), address_word(e.hunk, v)};
 }
 
 void write_globals_and_tables(context& ctx) {

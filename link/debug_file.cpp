@@ -24,11 +24,6 @@ constexpr uint16_t LOCATION_ARGUMENT = 0xFFFC;
 constexpr uint16_t LOCATION_ARGUMENT_REGISTER = 0xFFFB;
 constexpr uint16_t LOCATION_TYPEDEF = 0xFFFA;
 
-// An address with its hunk: (hunk & 0xFF) * 256 or-ed with the address's high 16 bits.
-uint16_t address_word(unsigned hunk, uint32_t address) {
-    return static_cast<uint16_t>(((hunk & 0xFFu) << 8) | (address >> 16));
-}
-
 // Checks that hold with or without -g: the item must be readable as the file has it.
 void check_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
     // Names are read into 256-character buffers.

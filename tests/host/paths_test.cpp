@@ -77,4 +77,28 @@ TEST(Paths, ModuleNameFromPathDropsTheLastExtensionThenTheFolder) {
         EXPECT_EQ(host::module_name_from_path(c.path), c.expected) << c.path;
 }
 
+TEST(Paths, ElfConverterNamesUseOnlySlashes) {
+    const path_case outputs[] = {
+        {"d/foo.o", "d/foo.r"}, {"foo", "foo.r"},   {".o", ".o.r"},
+        {"d/.o", "d/.o.r"},     {"a.o.o", "a.o.r"},
+    };
+    for (const auto& c : outputs)
+        EXPECT_EQ(host::elf_object_output_name(c.path), c.expected) << c.path;
+    const path_case libraries[] = {
+        {"d/libfoo.a", "d/foo.lib"}, {"libfoo", "foo.lib"},
+        {"lib.a", "lib.lib"},        {"x.a", "x.lib"},
+        {"lib/libc.a", "lib/c.lib"}, {"d\\libz.a", "d\\libz.lib"},
+    };
+    for (const auto& c : libraries)
+        EXPECT_EQ(host::elf_archive_library_name(c.path), c.expected) << c.path;
+    const path_case modules[] = {
+        {"d/a.b.o", "a.b"},
+        {"d/.hidden", ".hidden"},
+        {"verylongname.o", "verylong"},
+        {"x.d/m", "m"},
+    };
+    for (const auto& c : modules)
+        EXPECT_EQ(host::elf_module_name(c.path), c.expected) << c.path;
+}
+
 } // namespace
