@@ -62,11 +62,6 @@ uint16_t name_number(context& ctx, std::string_view text) {
     return new_name(ctx, text)->number;
 }
 
-std::string name_by_number(const context& ctx, unsigned n) {
-    if (n == 0 || n > ctx.symtab.names.size()) return "--nostring--";
-    return ctx.symtab.names[n - 1].text;
-}
-
 const char* entry_name(const symbol_entry& e) {
     return e.name ? e.name->text.c_str() : "";
 }

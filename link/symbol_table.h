@@ -17,7 +17,6 @@ void symbol_table_init(context& ctx);
 symbol_entry* symbol_lookup(context& ctx, std::string_view text);
 symbol_entry* symbol_create(context& ctx, std::string_view text);
 uint16_t name_number(context& ctx, std::string_view text);
-std::string name_by_number(const context& ctx, unsigned n);
 const char* entry_name(const symbol_entry& e); // "" for a sentinel
 
 // Inserts `entry` into the list that ends at `tail`, after the last entry (walking back from

@@ -105,10 +105,6 @@ inline uint8_t item_byte(item_kind kind) {
     return item_row_for(kind).first;
 }
 
-inline bool is_debug_kind(item_kind k) {
-    return k >= item_kind::DBG_BLOCK && k <= item_kind::DBG_SOURCE_LINE;
-}
-
 // ---- expression operators (the low nibble of EXPR) ----
 
 enum class expr_operator : uint8_t {

@@ -31,14 +31,12 @@ TEST(SymbolTable, LookupIsExactAndNamesAreNumberedInCreationOrder) {
 
     // Hunks 0..2 made six names, the predefined symbols two: Foo is number 9.
     EXPECT_EQ(name_number(ctx, "Foo"), 9);
-    EXPECT_EQ(name_by_number(ctx, 1), "__H0_end");
-    EXPECT_EQ(name_by_number(ctx, 2), "__H0_org");
+    EXPECT_EQ(ctx.symtab.names[0].text, "__H0_end");
+    EXPECT_EQ(ctx.symtab.names[1].text, "__H0_org");
     const uint16_t plain = name_number(ctx, "int");
     EXPECT_EQ(plain, 11);
     EXPECT_EQ(symbol_lookup(ctx, "int"), nullptr); // a plain name has no entry
     EXPECT_EQ(name_number(ctx, "int"), 11);
-    EXPECT_EQ(name_by_number(ctx, 0), "--nostring--");
-    EXPECT_EQ(name_by_number(ctx, 12), "--nostring--");
     // A symbol made later under a plain name gets a record (and number) of its own.
     symbol_entry* sym = symbol_create(ctx, "int");
     EXPECT_EQ(symbol_lookup(ctx, "int"), sym);

@@ -129,11 +129,6 @@ bool parse_hex_byte(const std::string& text, uint8_t& byte) {
     return true;
 }
 
-const token& token_reader::peek() const {
-    if (at_end()) fail("statement ends too early");
-    return s_.tokens[next_];
-}
-
 const token& token_reader::take(const char* what) {
     if (at_end()) fail(std::string(what) + " is missing");
     return s_.tokens[next_++];

@@ -37,7 +37,6 @@ class token_reader {
     explicit token_reader(const statement& s, size_t first = 0) : s_(s), next_(first) {}
     int line() const { return s_.line; }
     bool at_end() const { return next_ >= s_.tokens.size(); }
-    const token& peek() const;
     const token& take(const char* what);
     // A number in lo..hi (decimal or 0x hex, optionally negative).
     int64_t number(const char* what, int64_t lo, int64_t hi);
