@@ -117,12 +117,6 @@ struct converter {
     const command_line& cl;
     host::console& con;
 
-    bool replaces_an_input(const std::string& out) const {
-        for (const std::string& f : cl.files)
-            if (f == out || host::same_file(f, out)) return true;
-        return false;
-    }
-
     bool fail(const std::string& input, const std::string& what) {
         con.err << input << ": " << what << "\n";
         return false;
@@ -151,7 +145,7 @@ struct converter {
         if (!read_bytes(input, bytes)) return fail(input, host::error_text());
         if (is_archive(bytes)) return convert_archive(input, bytes);
         const std::string out = cl.output.empty() ? host::elf_object_output_name(input) : cl.output;
-        if (replaces_an_input(out))
+        if (host::names_one_of(out, cl.files))
             return fail(input, "the output " + out + " would replace an input");
         objfmt::module_out module;
         report rep;
@@ -227,7 +221,7 @@ struct converter {
             return fail(input, "--entry marks one module's start: not for a library");
         const std::string out =
             cl.output.empty() ? host::elf_archive_library_name(input) : cl.output;
-        if (replaces_an_input(out))
+        if (host::names_one_of(out, cl.files))
             return fail(input, "the output " + out + " would replace an input");
         std::vector<converted> modules;
         if (!convert_members(input, bytes, modules)) return false;

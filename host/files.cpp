@@ -303,6 +303,19 @@ bool same_file(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool names_one_of(const std::string& name, const std::vector<std::string>& files) {
+    struct stat sn;
+    const bool exists = ::stat(name.c_str(), &sn) == 0;
+    for (const std::string& f : files) {
+        if (f == name) return true;
+        struct stat sf;
+        if (exists && ::stat(f.c_str(), &sf) == 0 && sf.st_dev == sn.st_dev &&
+            sf.st_ino == sn.st_ino)
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::string> get_env(const char* name) {
     const char* v = std::getenv(name);
     if (!v) return std::nullopt;

@@ -116,6 +116,8 @@ bool rename_file(const std::string& from, const std::string& to);
 bool file_exists(const std::string& path);
 bool is_regular_file(const std::string& path); // true only for a plain file (not following a link)
 bool same_file(const std::string& a, const std::string& b); // both exist and are one file
+// True when `name` is one of `files`: the same file under any spelling, or the same name.
+bool names_one_of(const std::string& name, const std::vector<std::string>& files);
 std::optional<std::string> get_env(const char* name);
 
 int last_error();                  // the system's error number of the last failed call

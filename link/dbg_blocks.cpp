@@ -12,12 +12,6 @@ namespace {
     fatal(ctx, "Cannot create debugger symbol file %s", name.c_str());
 }
 
-bool names_an_input(const context& ctx, const std::string& name) {
-    for (const std::string& input : ctx.input_files)
-        if (host::same_file(name, input)) return true;
-    return false;
-}
-
 void start_block(entry_block& b, uint16_t tag) {
     b.bytes.fill(0);
     put_word(b.bytes, 0, tag);
@@ -61,7 +55,7 @@ void dbg_create(context& ctx) {
     d.name = host::linker_output_name(ctx.opt.output_name, ".dbg");
     const std::string temp = d.name + ".$$$";
     // The file replaces the old one only when it is complete, and never an input file.
-    if (names_an_input(ctx, d.name) || names_an_input(ctx, temp))
+    if (host::names_one_of(d.name, ctx.input_files) || host::names_one_of(temp, ctx.input_files))
         fatal(ctx, "Output file <%s> is one of the input files!", d.name.c_str());
     // With -o x.dbg the output image itself has the name.
     if (d.name == ctx.opt.output_name || host::same_file(d.name, ctx.opt.output_name))

@@ -28,13 +28,6 @@ context::~context() = default;
 
 namespace {
 
-// The output image must never replace one of the link's own inputs.
-bool names_an_input(const context& ctx, const std::string& name) {
-    for (const std::string& input : ctx.input_files)
-        if (host::same_file(name, input)) return true;
-    return false;
-}
-
 // Before anything is written: neither the image (nor the name it is written under) nor the
 // listing may replace an input, and the listing may not replace the image.
 void refuse_outputs_over_inputs(context& ctx) {
@@ -42,7 +35,7 @@ void refuse_outputs_over_inputs(context& ctx) {
     std::vector<std::string> outputs{image, image_temp_name(ctx)};
     if (ctx.opt.want_sym) outputs.push_back(host::linker_output_name(image, ".sym"));
     for (const std::string& name : outputs)
-        if (names_an_input(ctx, name))
+        if (host::names_one_of(name, ctx.input_files))
             fatal(ctx, "Output file <%s> is one of the input files!", name.c_str());
     if (ctx.opt.want_sym) {
         const std::string listing = host::linker_output_name(image, ".sym");
@@ -65,8 +58,8 @@ bool holds_an_image(const std::string& name) {
 void remove_output(context& ctx) {
     image_abandon(ctx);
     const std::string& name = ctx.opt.output_name;
-    if (!name.empty() && host::is_regular_file(name) && !names_an_input(ctx, name) &&
-        holds_an_image(name))
+    if (!name.empty() && host::is_regular_file(name) &&
+        !host::names_one_of(name, ctx.input_files) && holds_an_image(name))
         host::remove_file(name);
 }
 

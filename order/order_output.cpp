@@ -9,10 +9,14 @@ order_output::~order_output() {
     }
 }
 
+std::string temporary_name(const std::string& path) {
+    return path + ".$$$";
+}
+
 bool order_output::create(const std::string& path) {
     path_ = path;
     bool replace = !host::file_exists(path) || host::is_regular_file(path);
-    temp_path_ = replace ? path + ".$$$" : "";
+    temp_path_ = replace ? temporary_name(path) : "";
     return file_.create(replace ? temp_path_ : path);
 }
 

@@ -213,6 +213,19 @@ TEST(Topo, OutfileMayBeTheInfile) {
     EXPECT_EQ(r.err, BANNER + "Error creating nodir/out\n");
 }
 
+TEST(Topo, OutfileNeverReplacesAModuleFile) {
+    ts::scratch_dir dir;
+    write_modules({{"a.o", {"d:_a"}}, {"b.o", {"r:_a"}}, {"c.o.$$$", {"r:_a"}}});
+    ts::write_text("list", "a.o b.o c.o.$$$\n");
+    const auto before = ts::snapshot();
+    for (const char* out : {"a.o", "./b.o", "c.o"}) {
+        ts::run_result r = ts::run(order::run, {"list", out});
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_EQ(r.err, BANNER + "Output file would replace a module file: " + out + "\n");
+        EXPECT_EQ(ts::snapshot(), before) << out;
+    }
+}
+
 // The program itself, reading its list from the standard input.
 TEST(Topo, ProgramReadsTheStandardInput) {
     ts::scratch_dir dir;
