@@ -43,6 +43,11 @@ void extract_module(context& cx, const module_at& m) {
     verbose(cx, "Extracting: %s\n", file.c_str());
 
     const std::string passing = passing_name(file);
+    // A module file never takes the place of the library it comes from (-e can make the two
+    // names alike), nor of the new library being written.
+    const std::vector<std::string> libraries{cx.library_name, cx.temp_name};
+    if (host::names_one_of(file, libraries) || host::names_one_of(passing, libraries))
+        fatal(cx, "Cannot extract module '%s': %s is the library\n", name.c_str(), file.c_str());
     host::out_file out;
     if (!out.create(passing)) fatal(cx, "Cannot create %s\n", file.c_str());
     copy_result r = copy_module_bytes(cx.old_library, m, out);

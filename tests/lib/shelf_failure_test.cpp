@@ -172,6 +172,20 @@ TEST_F(ShelfFailure, FailedExtractionKeepsTheFileItWouldReplace) {
     EXPECT_EQ(list_dir("."), files); // nothing left under a passing name
 }
 
+TEST_F(ShelfFailure, ExtractionNeverReplacesTheLibrary) {
+    // A library named like a module file of its own, under either spelling.
+    std::filesystem::rename("lib.lib", "m2.o");
+    library = read_file("m2.o");
+    files = list_dir(".");
+    for (const char* spelling : {"m2.o", "./m2.o"}) {
+        run_result r = shelf({spelling, "-s", "-x", "m2"});
+        EXPECT_EQ(r.out, std::string("Cannot extract module 'm2': m2.o is the library\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_file("m2.o"), library);
+        EXPECT_EQ(list_dir("."), files);
+    }
+}
+
 // Damaged libraries: whatever the bytes, a run ends with 0 or 1, and a failed edit leaves the
 // library as it was and no temporary file.
 TEST(ShelfDamagedInput, RandomlyDamagedLibrariesAreHandled) {
