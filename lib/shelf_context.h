@@ -74,7 +74,8 @@ struct context {
     library_writer writer;
 
     objfmt::stream module_file;
-    std::string module_path; // the module file opened last
+    std::string module_path;              // the module file opened last
+    std::vector<std::string> input_files; // module and list files read, in order
 
     move_list moves;
     skip_list skips;

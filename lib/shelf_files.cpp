@@ -32,6 +32,10 @@ void create_temp(context& cx) {
 // The new library replaces the old one in a single rename, once its bytes are on the disk:
 // at every moment the name holds either the whole old library or the whole new one.
 void replace_library(context& cx) {
+    // A new library never takes the place of a file it was made from; an edited one replaces
+    // the old library, which it may also have read as a module file.
+    if (!cx.old_library.is_open() && host::names_one_of(cx.library_name, cx.input_files))
+        fatal(cx, "Library %s is one of the input files!\n", cx.library_name.c_str());
     if (!cx.new_library.close()) fatal(cx, "Error closing output file!");
     if (!host::sync_file(cx.temp_name)) fatal(cx, "Error closing output file!");
     cx.old_library.close();
@@ -82,6 +86,7 @@ bool open_next_module_file(context& cx) {
         cx.module_file.close();
         if (!cx.module_file.open(path)) fatal(cx, "Cannot open input: %s\n", path.c_str());
         cx.module_path = path;
+        cx.input_files.push_back(path);
         verbose(cx, "Reading file '%s'\n", path.c_str());
         return true;
     }

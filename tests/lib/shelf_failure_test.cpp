@@ -172,6 +172,24 @@ TEST_F(ShelfFailure, FailedExtractionKeepsTheFileItWouldReplace) {
     EXPECT_EQ(list_dir("."), files); // nothing left under a passing name
 }
 
+TEST_F(ShelfFailure, ANewLibraryNeverReplacesAFileItIsMadeFrom) {
+    testing_support::write_text("list.txt", "m1 m2\n");
+    const auto before = testing_support::snapshot();
+    const std::vector<std::vector<std::string>> runs = {
+        {"m2.o", "-s", "m1", "m2"},           // a module file
+        {"./m1.o", "-s", "m1", "m2"},         // the same under another spelling
+        {"list.txt", "-s", "-f", "list.txt"}, // the list file
+    };
+    for (const auto& args : runs) {
+        run_result r = shelf(args);
+        EXPECT_EQ(r.out, "Library " + args[0] + " is one of the input files!\n") << args[0];
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(testing_support::snapshot(), before) << args[0];
+    }
+    // Editing a library that also comes in as a module file replaces the library, as asked.
+    EXPECT_EQ(shelf({"lib", "-s", "-a+", "lib.lib"}).status, 0);
+}
+
 TEST_F(ShelfFailure, ExtractionNeverReplacesTheLibrary) {
     // A library named like a module file of its own, under either spelling.
     std::filesystem::rename("lib.lib", "m2.o");
