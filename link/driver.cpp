@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "host/paths.h"
+#include "host/files.h"
 #include "host/standard_options.h"
 #include "link/command_line.h"
 #include "link/context.h"
@@ -28,17 +28,18 @@ context::~context() = default;
 
 namespace {
 
-// Before anything is written: neither the image (nor the name it is written under) nor the
-// listing may replace an input, and the listing may not replace the image.
+// Before anything is written: neither the image nor the listing (nor the names they are
+// written under) may replace an input, and the listing may not replace the image.
 void refuse_outputs_over_inputs(context& ctx) {
     const std::string& image = ctx.opt.output_name;
     std::vector<std::string> outputs{image, image_temp_name(ctx)};
-    if (ctx.opt.want_sym) outputs.push_back(host::linker_output_name(image, ".sym"));
+    if (ctx.opt.want_sym)
+        outputs.insert(outputs.end(), {listing_name(ctx), listing_temp_name(ctx)});
     for (const std::string& name : outputs)
         if (host::names_one_of(name, ctx.input_files))
             fatal(ctx, "Output file <%s> is one of the input files!", name.c_str());
     if (ctx.opt.want_sym) {
-        const std::string listing = host::linker_output_name(image, ".sym");
+        const std::string listing = listing_name(ctx);
         if (listing == image || host::same_file(listing, image))
             fatal(ctx, "Symbol listing file %s would replace the output image!", listing.c_str());
     }

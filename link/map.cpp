@@ -8,6 +8,15 @@
 #include "link/symbol_table.h"
 
 namespace romlink {
+
+std::string listing_name(const context& ctx) {
+    return host::linker_output_name(ctx.opt.output_name, ".sym");
+}
+
+std::string listing_temp_name(const context& ctx) {
+    return listing_name(ctx) + ".$$$";
+}
+
 namespace {
 
 template <class Fn> void for_each_in_hunk(const hunk& h, Fn&& fn) {
@@ -18,9 +27,6 @@ template <class Fn> void for_each_in_hunk(const hunk& h, Fn&& fn) {
 }
 
 void write_symbol_listing(context& ctx) {
-    const std::string name = host::linker_output_name(ctx.opt.output_name, ".sym");
-    host::out_file file;
-    if (!file.create(name)) fatal(ctx, "Error creating symbol listing file!");
     std::string text;
     auto line = [&](const symbol_entry& e) {
         if (e.name) text += host::format("\t%08lx %s\n", ul(e.value), e.name->text.c_str());
@@ -38,12 +44,11 @@ void write_symbol_listing(context& ctx) {
             line(*e);
         text += "\n";
     }
-    file.write(text.data(), text.size());
-    if (!file.close()) {
-        // A listing cut short by a failed write is not left behind as if it were whole.
-        host::remove_file(name);
+    // Written whole under a passing name, then renamed: a failed write leaves an earlier
+    // listing as it was, never one cut short.
+    if (!host::replace_file(listing_name(ctx), listing_temp_name(ctx),
+                            std::vector<uint8_t>(text.begin(), text.end())))
         fatal(ctx, "Error creating symbol listing file!");
-    }
 }
 
 void print_summary(context& ctx, const hunk& h) {

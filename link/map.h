@@ -23,6 +23,10 @@
 
 namespace romlink {
 
+// The ".sym" listing's name, and the name it is written under until it is whole.
+std::string listing_name(const context& ctx);
+std::string listing_temp_name(const context& ctx);
+
 // The listing (-t), the size line, the small-data check and the hunk map (-v).
 void report_layout(context& ctx);
 

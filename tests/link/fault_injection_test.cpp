@@ -1,8 +1,8 @@
 // Every file operation of a link fails in turn: each write, close, create and rename that a
 // clean run of the same link makes, of the output image, the ".dbg" file and the ".sym"
 // listing. Whichever fails, the link stops with status 10 and a fatal message, leaves no
-// output image and no temporary file, and keeps its inputs; a ".dbg" file is either the
-// earlier one or the complete new one, a listing either absent or complete.
+// output image and no temporary file, and keeps its inputs; a ".dbg" file and a listing are
+// each either the earlier one or the complete new one.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -69,6 +69,7 @@ TEST(LinkFaults, EveryFailedFileOperationLeavesNoImage) {
     make("main.r", main_module());
     make("c.lib", LIBRARY);
     testing_support::write_text("out.dbg", "from an earlier link");
+    testing_support::write_text("out.sym", "from an earlier link");
     const folder start = snapshot();
 
     host::faults::disarm();
@@ -80,6 +81,7 @@ TEST(LinkFaults, EveryFailedFileOperationLeavesNoImage) {
     const folder clean = snapshot();
     ASSERT_GT(clean.at("out").size(), 80u * 1024);
     ASSERT_NE(clean.at("out.dbg"), start.at("out.dbg"));
+    ASSERT_NE(clean.at("out.sym"), start.at("out.sym"));
 
     for (const auto& [kind, count] : counts) {
         for (int nth = 1; nth <= count; ++nth) {
@@ -87,7 +89,8 @@ TEST(LinkFaults, EveryFailedFileOperationLeavesNoImage) {
                          << testing_support::fault_name(kind) << " " << nth << " of " << count);
             for (const std::string& name : list_dir("."))
                 if (!start.count(name)) std::remove(name.c_str());
-            testing_support::write_file("out.dbg", start.at("out.dbg"));
+            for (const char* earlier : {"out.dbg", "out.sym"})
+                testing_support::write_file(earlier, start.at(earlier));
             host::faults::arm(kind, nth);
             auto r = link(ARGS);
             host::faults::disarm();
@@ -96,11 +99,10 @@ TEST(LinkFaults, EveryFailedFileOperationLeavesNoImage) {
 
             const folder now = snapshot();
             EXPECT_FALSE(now.count("out"));
+            EXPECT_TRUE(now.count("out.sym") && now.count("out.dbg"));
             for (const auto& [name, data] : now) {
-                if (name == "out.sym") {
-                    EXPECT_TRUE(data == clean.at(name)) << "a cut listing";
-                } else if (name == "out.dbg") {
-                    EXPECT_TRUE(data == start.at(name) || data == clean.at(name)) << "a cut .dbg";
+                if (name == "out.sym" || name == "out.dbg") {
+                    EXPECT_TRUE(data == start.at(name) || data == clean.at(name)) << "cut " << name;
                 } else {
                     EXPECT_TRUE(start.count(name) && start.at(name) == data) << name;
                 }
