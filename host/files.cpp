@@ -284,7 +284,19 @@ bool rename_file(const std::string& from, const std::string& to) {
         errno = EIO;
         return false;
     }
+    // A directory is left to the rename, which refuses it with its own reason.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !may_replace(to)) {
+        errno = EEXIST;
+        return false;
+    }
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool may_replace(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return true;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
 }
 
 bool file_exists(const std::string& path) {

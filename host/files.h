@@ -112,7 +112,12 @@ bool remove_file(const std::string& path);
 // it was; on failure the temporary file is removed.
 bool replace_file(const std::string& path, const std::string& temp,
                   const std::vector<uint8_t>& bytes);
+// Renames `from` to `to`, which must be free for it (below); EEXIST when it is not.
 bool rename_file(const std::string& from, const std::string& to);
+// True when a new file may take the name `path`: nothing is there, or a plain file, or a link
+// (renaming replaces the link, not what it points to). A device, a pipe or a socket is never
+// swapped for a plain file (a link's target is left alone); a directory cannot be.
+bool may_replace(const std::string& path);
 bool file_exists(const std::string& path);
 bool is_regular_file(const std::string& path); // true only for a plain file (not following a link)
 bool same_file(const std::string& a, const std::string& b); // both exist and are one file

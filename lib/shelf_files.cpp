@@ -24,6 +24,10 @@ void create_temp(context& cx) {
     if (cx.temp_name == cx.library_name || host::same_file(cx.temp_name, cx.library_name))
         fatal(cx, "Cannot use %s as a library: it is its own temporary file\n",
               cx.library_name.c_str());
+    // A name the new library could not take (a directory, a device) is refused before any
+    // work, so that no temporary file is left waiting for a rename that cannot be.
+    if (!host::may_replace(cx.library_name))
+        fatal(cx, "Cannot open library: %s!\n", cx.library_name.c_str());
     if (!cx.new_library.create(cx.temp_name))
         fatal(cx, "Cannot open library: %s!\n", cx.library_name.c_str());
     cx.temp_created = true;
