@@ -42,23 +42,12 @@ void check_image_header(const imgfmt::header_read& r) {
     }
 }
 
-// The first file is opened before the image is checked. A file that an error interrupts is
-// removed only when its addresses start at 0; with a base address it stays, holding what it got
-// so far (here the header record) and no end record.
+// The first file is opened before the image is checked. A refused image leaves no file in its
+// place, whatever the base address: a file of that name from an earlier run stays as it was
+// rather than give way to one that holds a header record alone.
 void read_header(run_context& ctx, host::in_file& in) {
     const imgfmt::header_read r = read_image_header(in);
-    try {
-        check_image_header(r);
-    } catch (const run_error&) {
-        if (ctx.rom_address != 0) {
-            try {
-                ctx.output.complete();
-            } catch (const run_error&) {
-                // a file that cannot be written is dropped; the image's fault is reported
-            }
-        }
-        throw;
-    }
+    check_image_header(r);
     ctx.header = r.header;
     ctx.header_whole = r.condition == imgfmt::header_condition::ok;
 }

@@ -290,23 +290,22 @@ TEST(RomGenerators, ErrorsEndTheRunWithStatusOne) {
     EXPECT_EQ(list_dir("."), (std::vector<std::string>{"magic.img", "magic0.img", "ok.img",
                                                        "reloc.img", "short.img"}));
 
-    // With a base address, the first file, opened before the image is checked, stays with
-    // what it holds: the header record (none for intelgen) and no end record.
+    // With a base address too, a refused image leaves an earlier file of the first ROM's
+    // name as it was (not a file with a header record alone), and no temporary file.
     const struct {
         bool intel;
         std::vector<std::string> args;
         const char* file;
-        std::string text;
     } kept[] = {
-        {false, {"-b10", "magic.img"}, "magic.m00", crlf_lines({"S00600004844521B"})},
-        {false, {"-eb7FF", "short.img"}, "short.e00", crlf_lines({"S00600004844521B"})},
-        {true, {"-b1", "reloc.img"}, "reloc.h00", ""},
+        {false, {"-b10", "magic.img"}, "magic.m00"},
+        {false, {"-eb7FF", "short.img"}, "short.e00"},
+        {true, {"-b1", "reloc.img"}, "reloc.h00"},
     };
     for (const auto& k : kept) {
+        write_text(k.file, "earlier\r\n");
         run_result r = k.intel ? intelgen(k.args) : motgen(k.args);
         EXPECT_EQ(r.status, 1) << k.file;
-        ASSERT_TRUE(exists(k.file));
-        EXPECT_EQ(read_text(k.file), k.text);
+        EXPECT_EQ(read_text(k.file), "earlier\r\n") << k.file;
         host::remove_file(k.file);
     }
     EXPECT_EQ(list_dir(".").size(), 5u); // nothing else, no temporary file
