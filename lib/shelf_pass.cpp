@@ -42,12 +42,15 @@ void name_from_path(const std::string& path, char (&name)[8]) {
 
 // ---- placing new and moved modules ----
 
-void insert_module_files(context& cx) {
+// Copies the modules of the remaining module files; tells how many.
+size_t insert_module_files(context& cx) {
     cx.flags.reading_library = false;
     module_at m;
-    while (read_next_header(cx, m))
+    size_t copied = 0;
+    for (; read_next_header(cx, m); ++copied)
         copy_module(cx, m, cx.module_file);
     cx.flags.reading_library = true;
+    return copied;
 }
 
 // The first module named `key` from the old library's current position on.
@@ -84,11 +87,15 @@ void move_listed_modules(context& cx) {
     }
 }
 
-void place(context& cx) {
-    if (cx.flags.op_insert)
-        insert_module_files(cx);
-    else if (cx.flags.op_move)
+// Places the new or moved modules; a replaced target needs at least one to take its place,
+// or the run would drop it and put nothing there.
+void place(context& cx, const module_at& target) {
+    if (cx.flags.op_insert) {
+        if (insert_module_files(cx) == 0 && cx.flags.op_replace)
+            fatal(cx, "No module to put in place of '%.8s'\n", target.header.module_name);
+    } else if (cx.flags.op_move) {
         move_listed_modules(cx);
+    }
 }
 
 // The module at the target (its header just read): the new or moved modules go after it or
@@ -108,12 +115,12 @@ void handle_target(context& cx, module_at& m) {
             skip_module(lib, m);
         else
             copy_module(cx, m, lib);
-        place(cx);
+        place(cx, m);
         return;
     }
     // Moved modules are searched for from the target on.
     if (f.op_move) lib.seek(m.pos);
-    place(cx);
+    place(cx, m);
     if (f.op_move) lib.seek(m.pos + objfmt::MODULE_HEADER_SIZE);
     if (drop_target)
         skip_module(lib, m);

@@ -66,6 +66,10 @@ TEST_F(ShelfCli, FailuresPrintTheirMessageAndLeaveTheLibrary) {
         {{"lib", "-mx", "m1"}, "Bad position option for move: x\n"},
         {{"lib", "-m"}, "Bad position option for move: \n"},
         {{"lib", "-r"}, "No module to replace.\n"},
+        // A replaced module needs a module file to take its place; -x takes the words as
+        // names to extract.
+        {{"lib", "-r", "m2"}, "No module to put in place of 'm2'\n"},
+        {{"lib", "-x", "-r", "m2", "m4"}, "No module to put in place of 'm2'\n"},
         {{"lib", "-f", "nosuch.lst"}, "Can't open -F file: nosuch.lst\n"},
         {{"lib", "-a+", "m4", "-v"}, "Inappropriate option: v\n"},
         {{"lib", "-a+", "nosuch"}, "Cannot open input: nosuch.o\n"},
