@@ -9,6 +9,10 @@
 
 namespace host {
 
+// The longest path name the host's file calls take (PATH_MAX less its NUL); a longer name is
+// refused with a message rather than handed to the system.
+constexpr size_t PATH_NAME_LIMIT = 4095;
+
 // The name under which a program opens its standard input as a file.
 const char* standard_input_name();
 

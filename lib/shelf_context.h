@@ -9,6 +9,7 @@
 
 #include "host/console.h"
 #include "host/files.h"
+#include "host/paths.h"
 #include "lib/library_writer.h"
 #include "lib/shelf_names.h"
 #include "lib/shelf_search.h"
@@ -18,7 +19,7 @@
 namespace lib::shelf {
 
 constexpr const char* BANNER = "shelf 3.6a 2-5-88\n";
-constexpr size_t NAME_BUFFER = 100; // file names: at most 99 characters and a NUL
+constexpr size_t NAME_BUFFER = host::PATH_NAME_LIMIT + 1; // file names and their NUL
 
 struct edit_flags {
     bool op_insert = false;       // a, i, b, r

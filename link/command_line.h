@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/paths.h"
 #include "link/context.h"
 
 namespace romlink {
@@ -38,8 +39,8 @@ constexpr const char* USAGE =
     "  +u hex    address of the uninitialised data\n"
     "Files without an extension get .r; CLIB68 lists directories (separated by ;) to search.\n";
 
-constexpr size_t OUTPUT_NAME_LIMIT = 39;
-constexpr size_t TOKEN_LIMIT = 29; // longest token of an argument file
+constexpr size_t OUTPUT_NAME_LIMIT = host::PATH_NAME_LIMIT;
+constexpr size_t TOKEN_LIMIT = host::PATH_NAME_LIMIT; // longest token of an argument file
 
 void process_arguments(context& ctx, const std::vector<std::string>& args);
 

@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "host/paths.h"
 #include "link/context.h"
 
 namespace romlink {
 
-constexpr size_t FILE_NAME_LIMIT = 63;
+constexpr size_t FILE_NAME_LIMIT = host::PATH_NAME_LIMIT;
 
 void process_file(context& ctx, const std::string& name, bool is_library);
 

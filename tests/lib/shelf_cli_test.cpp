@@ -57,8 +57,9 @@ TEST_F(ShelfCli, HelpEndsTheRunWithStatus1) {
 }
 
 TEST_F(ShelfCli, FailuresPrintTheirMessageAndLeaveTheLibrary) {
-    const std::string long_name(120, 'x');
-    const std::string long_module(98, 'y');
+    // One character beyond the longest path name the host takes, with the extension added.
+    const std::string long_name(4093, 'x');
+    const std::string long_module(4094, 'y');
     const std::vector<failing_case> cases = {
         {{"lib", "-a"}, "Bad target for operation\n"},
         {{"lib", "-i"}, "Bad target for operation\n"},

@@ -54,18 +54,19 @@ const fatal_case FATALS[] = {
      {{"args", "raw:-t +c"}},
      {"-o", "out", "-f", "args"},
      "too few arguments in -f file: args\n"},
+    // Names beyond the longest path name the host takes.
     {"-f token too long",
-     {{"args", "raw:" + std::string(30, 'a')}},
+     {{"args", "raw:" + std::string(4096, 'a')}},
      {"-o", "out", "-f", "args"},
-     "Argument longer than 29 characters in -f file: args\n"},
+     "Argument longer than 4095 characters in -f file: args\n"},
     {"first input too long",
      {},
-     {"-o", "out", LONG64},
-     "Input file name longer than 63 characters: " + LONG64 + "\n"},
+     {"-o", "out", std::string(4096, 'i')},
+     "Input file name longer than 4095 characters: " + std::string(4096, 'i') + "\n"},
     {"library name too long",
      {},
-     {"-o", "out", "-l" + std::string(60, 'l')},
-     "Library name longer than 63 characters: " + std::string(60, 'l') + ".lib\n"},
+     {"-o", "out", "-l" + std::string(4092, 'l')},
+     "Library name longer than 4095 characters: " + std::string(4092, 'l') + ".lib\n"},
     {"USECOMN",
      {{"m.r", "module m\nUSECOMN 0\nTHEEND\n"}},
      {"-o", "out", "m"},
@@ -210,10 +211,10 @@ TEST(Failures, ListingThatWouldReplaceTheImageIsRefused) {
 TEST(Failures, FatalBeforeTheOutputNameIsKnownRemovesNothing) {
     scratch_dir dir;
     testing_support::write_text("out", "x");
-    auto r = link({"-o", std::string(40, 'o')});
+    auto r = link({"-o", std::string(4096, 'o')});
     EXPECT_EQ(r.status, 10);
     EXPECT_EQ(after_banner(r.out),
-              "Output file name longer than 39 characters: " + std::string(40, 'o') + "\n");
+              "Output file name longer than 4095 characters: " + std::string(4096, 'o') + "\n");
     EXPECT_TRUE(exists("out"));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "link/input_files.h"
 #include "tests/link/link_helpers.h"
@@ -212,6 +213,25 @@ TEST(Link, SearchesClib68AndTakesSeveralModulesPerFile) {
     unsetenv("CLIB68");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(slice(read_file("out"), 28, 6), hex_bytes("4e75 4e71 4e72"));
+}
+
+// Build systems hand over absolute paths: names of several hundred characters work for every
+// file a link reads and writes, from the command line and from an argument file.
+TEST(Link, LongPathNames) {
+    scratch_dir dir;
+    std::string deep = std::filesystem::current_path().string();
+    for (int level = 0; level < 4; ++level)
+        deep += "/" + std::string(60, char('a' + level));
+    std::filesystem::create_directories(deep);
+    make(deep + "/main.r", "module main\nnamed un global 0 f\nABSDATA 4e 75\nTHEEND\n");
+    make(deep + "/lib.lib",
+         "library\nblock\nentry f f\nmodule f\nnamed pg global 0 f\nABSDATA 4e 72\nTHEEND\n");
+    testing_support::write_text(deep + "/args", deep + "/main -l" + deep + "/lib\n");
+    auto r = link({"-f", deep + "/args", "-t", "-g", "-o", deep + "/out"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(slice(read_file(deep + "/out"), 28, 4), hex_bytes("4e75 4e72"));
+    EXPECT_TRUE(testing_support::exists(deep + "/out.sym"));
+    EXPECT_TRUE(testing_support::exists(deep + "/out.dbg"));
 }
 
 TEST(Link, ArgumentFileAndCommons) {
