@@ -1,6 +1,8 @@
 // Which record each ELF symbol becomes:
 //
-//   global defined in a section   -> pg / dt / bs at its offset in the part, global
+//   global defined in a section   -> pg / dt / bs at its offset in the part, global; data
+//                                    kept with the code (read-only data, objects) is marked
+//                                    so that the linker never reaches it through a slot
 //   global absolute               -> ab (wk when weak), global
 //   undefined                     -> un, global (weak undefined: a warning; unresolved it is
 //                                    the linker's undefined-symbol error, not 0)
@@ -60,6 +62,11 @@ objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
         }
         rec.kind = KIND_OF_PART[size_t(p)];
         rec.value = m.section_offset[s.shndx] + s.value;
+        // Read-only data kept with the code: the linker must never reach it through a
+        // jump-table slot, as it may a function that lies too far for a 16-bit displacement.
+        const bool executable = m.obj.sections[s.shndx].flags & SHF_EXECINSTR;
+        if (p == part::CODE && is_global(s) && (!executable || s.type == STT_OBJECT))
+            rec.flags |= objfmt::SF_CODE_DATA;
         if (weak && m.opt.weak_is_error)
             m.error(label + ": weak definition (--weak=error): drop __attribute__((weak))");
         else if (weak)

@@ -35,6 +35,7 @@ constexpr uint8_t SYM_OVERLAY = 0x04;
 constexpr uint8_t SYM_SMALL_DATA = 0x08;
 constexpr uint8_t SYM_ABS_REF = 0x10;
 constexpr uint8_t SYM_FROM_LIBRARY = 0x20;
+constexpr uint8_t SYM_CODE_DATA = 0x40; // data kept with the code: never given a slot
 constexpr uint8_t SYM_NEEDS_SLOT = SYM_FAR_HUNK | SYM_FAR_RANGE;
 // The slot bits, cleared for symbols never reached through the jump table (data, absolute).
 constexpr uint8_t SYM_SLOT_FLAGS = SYM_FAR_HUNK | SYM_FAR_RANGE | SYM_OVERLAY;

@@ -50,6 +50,7 @@ action action_for(uint8_t new_kind, uint8_t old_kind) {
 
 // Actions K and M on a code symbol: does this module's reference need a slot?
 void reference_check(context& ctx, symbol_entry* e) {
+    if (e->flags & SYM_CODE_DATA) return; // reached where it lies, or out of reach
     const auto& p1 = ctx.pass1;
     int s = segment_of(ctx, e->hunk);
     if (s != 0 && s != p1.cur_segment) {
@@ -155,6 +156,11 @@ void enter_symbol_table(context& ctx, const std::vector<objfmt::symbol_record>& 
             if (code_count) push_tally(ctx, p1.cur_hunk, e, rec.code_reloc_count);
             if (data_count) push_tally(ctx, DATA_HUNK, e, rec.data_reloc_count);
             if (rec.symbol_flags & objfmt::SF_ENTRY) p1.start_symbol = e;
+            if (rec.kind == objfmt::KIND_PG && (rec.symbol_flags & objfmt::SF_CODE_DATA)) {
+                // Earlier references may have asked for a slot; data is reached where it lies.
+                e->flags |= SYM_CODE_DATA;
+                e->flags &= static_cast<uint8_t>(~SYM_SLOT_FLAGS);
+            }
             continue;
         }
         uint16_t hw = rec.kind == objfmt::KIND_DT   ? DATA_HUNK

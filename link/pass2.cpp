@@ -363,6 +363,15 @@ void item_loader::word_reference() {
         image_put_word(ctx_, static_cast<uint16_t>(d));
         return;
     }
+    // Code in another hunk without a slot (data kept with the code) cannot be reached from
+    // here: the base register serves the data alone.
+    if (st_.value_hunk < ctx_.hunks.size() && st_.value_hunk != DATA_HUNK &&
+        st_.value_hunk != UDATA_HUNK) {
+        error(ctx_, "Branch out of range @pc=%lx",
+              static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+        image_put_word(ctx_, 0);
+        return;
+    }
     const int32_t at = add32(pc, -2);
     image_seek(ctx_, at);
     uint16_t opcode = get_word();

@@ -87,6 +87,11 @@ inline uint64_t part_pos(uint64_t module_pos, uint32_t units) {
 
 // ---- symbol records ----
 
+// On a code definition (kind 2): data kept with the code, such as read-only tables that
+// elf2obj places there. The linker reaches it only where it lies, never through a jump-table
+// slot, which would hand out the slot's jump instruction as the data. Modules from compilers
+// of the old tool chain leave the bit clear.
+constexpr uint8_t SF_CODE_DATA = 0x01;
 constexpr uint8_t SF_DIRECTORY_DEF = 0x02; // kind-7 global entered in a library directory
 constexpr uint8_t SF_CODE_COUNT = 0x04;    // a code_reloc_count word follows
 constexpr uint8_t SF_GLOBAL = 0x08;

@@ -58,9 +58,10 @@ const char* const KINDS[] = {"0",  "ab", "pg", "dt", "oc", "rf", "ov", "un",
 
 std::string flag_words(uint8_t flags) {
     static const std::pair<uint8_t, const char*> WORDS[] = {
-        {objfmt::SF_DIRECTORY_DEF, "dirdef"}, {objfmt::SF_CODE_COUNT, "code"},
-        {objfmt::SF_GLOBAL, "global"},        {objfmt::SF_VALUE_HIGH, "high"},
-        {objfmt::SF_DATA_COUNT, "data"},      {objfmt::SF_ENTRY, "entry"}};
+        {objfmt::SF_CODE_DATA, "codedata"}, {objfmt::SF_DIRECTORY_DEF, "dirdef"},
+        {objfmt::SF_CODE_COUNT, "code"},    {objfmt::SF_GLOBAL, "global"},
+        {objfmt::SF_VALUE_HIGH, "high"},    {objfmt::SF_DATA_COUNT, "data"},
+        {objfmt::SF_ENTRY, "entry"}};
     std::string s;
     for (auto [bit, word] : WORDS)
         if (flags & bit) s += (s.empty() ? "" : "|") + std::string(word);

@@ -52,6 +52,28 @@ Data (0002): TheEnd
 named pg global 0x0 f
 )",
      ""},
+    {"code_data",
+     "global data kept with the code is marked: the linker never gives it a jump-table slot",
+     R"(
+	.text
+	.globl	fn, obj, tab
+fn:	rts
+	.type	obj, @object
+obj:	.word	5
+	.section .rodata
+tab:	.byte	1, 2
+)",
+     {},
+     R"(Code (0000): Data( 4)  4e 75 00 05
+Code (0004): Data( 2)  01 02
+Code (0006): TheEnd
+)",
+     R"(module t magic 0x414a flags 0x0 code 6 data 0 bss 0
+named pg global 0x0 fn
+named pg codedata|global 0x2 obj
+named pg codedata|global 0x4 tab
+)",
+     ""},
     {"rodata_in_data",
      "--rodata=data puts read-only data after the data",
      R"(

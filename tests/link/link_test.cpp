@@ -134,6 +134,39 @@ THEEND
               std::string::npos);
 }
 
+// Data kept with the code (marked by elf2obj) is reached where it lies: near, PC-relative; too
+// far, an error, never the jump table's slot, whose jump instruction would be read as the data.
+TEST(Link, DataKeptWithTheCodeIsNeverReachedThroughASlot) {
+    scratch_dir dir;
+    make("main.r", R"(module main
+header_flags short_code_refs
+named un global 0 tab
+ABSDATA 41 fa
+WREL GBLSYM 0
+ABSDATA 4e 75
+THEEND
+)");
+    std::string pad = "module pad\n";
+    for (int k = 0; k < 9; ++k)
+        pad += "SPACE 4096\n";
+    make("pad.r", pad + "THEEND\n");
+    make("data.r", "module data\nnamed pg global|codedata 0 tab\nABSDATA 54 31\nTHEEND\n");
+    make("func.r", "module func\nnamed pg global 0 tab\nABSDATA 4e 75\nTHEEND\n");
+
+    auto near = link({"main", "data", "pad", "-o", "near"});
+    ASSERT_EQ(near.status, 0) << near.out;
+    EXPECT_EQ(slice(read_file("near"), 28, 8), hex_bytes("41fa 0004 4e75 5431"));
+
+    auto far = link({"main", "pad", "data", "-o", "far"});
+    EXPECT_EQ(far.status, 1);
+    EXPECT_NE(far.out.find("Branch out of range @pc=2"), std::string::npos) << far.out;
+
+    // A function that far away is reached through its slot, as ever.
+    auto call = link({"main", "pad", "func", "-o", "call"});
+    ASSERT_EQ(call.status, 0) << call.out;
+    EXPECT_EQ(slice(read_file("call"), 28, 2), hex_bytes("41ed")); // lea slot(a5),a0
+}
+
 TEST(Link, LibrarySearchLoadsOnlyWhatIsNeeded) {
     scratch_dir dir;
     make("main.r",

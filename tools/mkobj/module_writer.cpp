@@ -12,9 +12,10 @@ struct flag_word {
 };
 
 constexpr flag_word SYMBOL_FLAGS[] = {
-    {"dirdef", objfmt::SF_DIRECTORY_DEF}, {"code", objfmt::SF_CODE_COUNT},
-    {"global", objfmt::SF_GLOBAL},        {"high", objfmt::SF_VALUE_HIGH},
-    {"data", objfmt::SF_DATA_COUNT},      {"entry", objfmt::SF_ENTRY},
+    {"codedata", objfmt::SF_CODE_DATA}, {"dirdef", objfmt::SF_DIRECTORY_DEF},
+    {"code", objfmt::SF_CODE_COUNT},    {"global", objfmt::SF_GLOBAL},
+    {"high", objfmt::SF_VALUE_HIGH},    {"data", objfmt::SF_DATA_COUNT},
+    {"entry", objfmt::SF_ENTRY},
 };
 
 constexpr flag_word HEADER_FLAGS[] = {
