@@ -280,6 +280,7 @@ struct converter {
             return fail(input, f.message + f.file);
         }
         if (!result.failure.empty()) return fail(input, "no module order: " + result.failure);
+        warn_of_cycles(input, result, modules);
 
         const std::string temp = out + ".elf2obj-tmp";
         host::out_file lib_out;
@@ -303,6 +304,23 @@ struct converter {
             return fail(input, out + ": cannot write: " + host::error_text());
         temp_guard.path.clear();
         return true;
+    }
+
+    // Members that refer to one another in a cycle cannot all come after their users: the
+    // linker's single pass over the library may then miss one, where GNU ld searches the
+    // archive again. Each cycle the order had to break is named.
+    void warn_of_cycles(const std::string& input, const order::order_result& result,
+                        const std::vector<converted>& modules) {
+        std::string members;
+        for (const order::order_event& e : result.events) {
+            if (e.kind == order::event_kind::CYCLE_MEMBER)
+                members += (members.empty() ? "" : ", ") + modules[e.item].member;
+            if (e.kind != order::event_kind::FORCING) continue;
+            con.err << input << ": warning: members " << members
+                    << " refer to one another in a cycle; a single pass over the library may "
+                       "miss one of them (name the library twice when linking)\n";
+            members.clear();
+        }
     }
 
     static std::string library_failure(lib::write_result r) {

@@ -108,6 +108,21 @@ TEST(Archive, LibraryNamedByDashOLinksWithDashL) {
     EXPECT_EQ(listing.find("spare"), std::string::npos) << "an unused module was linked";
 }
 
+// Members that call each other cannot all follow their users: the library is written in the
+// order topo gives, with a warning naming the members of the cycle.
+TEST(Archive, WarnsOfMembersThatReferToOneAnother) {
+    ts::scratch_dir dir;
+    ASSERT_TRUE(make_archive("libcyc.a", {{"ping", "\t.globl\tping\nping:\tjsr\tpong\n\trts\n"},
+                                          {"pong", "\t.globl\tpong\npong:\tjsr\tping\n\trts\n"},
+                                          {"solo", "\t.globl\tsolo\nsolo:\trts\n"}}));
+    ts::run_result r = convert({"libcyc.a"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "libcyc.a: warning: members ping.o, pong.o refer to one another in a cycle; "
+                     "a single pass over the library may miss one of them (name the library "
+                     "twice when linking)\n");
+    EXPECT_TRUE(ts::exists("cyc.lib"));
+}
+
 TEST(Archive, RefusalsLeaveNoLibrary) {
     const member GOOD = {"good", "\t.globl\tg\ng:\trts\n"};
     struct refusal {
