@@ -1,0 +1,131 @@
+/* 64-bit multiply, divide, modulo and shifts for code built for the 68000, which GCC calls for
+   long long arithmetic:
+
+     long long __muldi3(long long a, long long b)             a * b
+     unsigned long long __udivdi3, __umoddi3(a, b)            a / b, a % b
+     long long __divdi3, __moddi3(a, b)                       rounded toward zero; the
+                                                              remainder has the sign of a
+     long long __ashldi3(a, int n), __ashrdi3, __lshrdi3      a << n, a >> n (0 <= n < 64)
+
+   Everything works on the two 32-bit halves, so that no helper needs another 64-bit one; the
+   32-bit products and quotients come from mulsi3.S and divsi3.S. A divisor of 0 divides by
+   zero in 32 bits, so the processor raises its zero-divide exception. */
+
+typedef unsigned int u32;
+
+/* The 68000 keeps the high half first. */
+typedef union {
+    unsigned long long all;
+    struct {
+        u32 high, low;
+    } s;
+} halves;
+
+static unsigned long long join(u32 high, u32 low) {
+    halves h;
+    h.s.high = high;
+    h.s.low = low;
+    return h.all;
+}
+
+/* The full product of two 32-bit numbers, from four 16-bit products. */
+static unsigned long long mul32x32(u32 a, u32 b) {
+    const u32 a0 = a & 0xFFFF, a1 = a >> 16, b0 = b & 0xFFFF, b1 = b >> 16;
+    const u32 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const u32 middle = (p00 >> 16) + (p01 & 0xFFFF) + (p10 & 0xFFFF); /* below 3 * 2^16 */
+    return join(p11 + (p01 >> 16) + (p10 >> 16) + (middle >> 16), (middle << 16) | (p00 & 0xFFFF));
+}
+
+long long __muldi3(long long a, long long b) {
+    halves x, y, r;
+    x.all = (unsigned long long)a;
+    y.all = (unsigned long long)b;
+    r.all = mul32x32(x.s.low, y.s.low);
+    r.s.high += x.s.high * y.s.low + x.s.low * y.s.high;
+    return (long long)r.all;
+}
+
+/* n / d, and n % d in *rem: 32-bit division when both fit, else one bit at a time. */
+static unsigned long long udivmod(unsigned long long n, unsigned long long d,
+                                  unsigned long long* rem) {
+    halves num, den;
+    num.all = n;
+    den.all = d;
+    if (num.s.high == 0 && den.s.high == 0) {
+        *rem = num.s.low % den.s.low;
+        return num.s.low / den.s.low;
+    }
+    if (den.s.high == 0 && den.s.low == 0) { /* only a 32-bit division by 0 raises the trap */
+        *rem = num.s.low % den.s.low;
+        return num.s.low / den.s.low;
+    }
+    u32 qh = 0, ql = 0, rh = 0, rl = 0;
+    for (int i = 63; i >= 0; --i) {
+        const u32 bit = (i >= 32 ? num.s.high >> (i - 32) : num.s.low >> i) & 1;
+        const u32 carry = rh >> 31; /* the remainder, doubled, passes 2^64: above any divisor */
+        rh = (rh << 1) | (rl >> 31);
+        rl = (rl << 1) | bit;
+        qh = (qh << 1) | (ql >> 31);
+        ql <<= 1;
+        if (carry || rh > den.s.high || (rh == den.s.high && rl >= den.s.low)) {
+            const u32 borrow = rl < den.s.low;
+            rl -= den.s.low;
+            rh -= den.s.high + borrow;
+            ql |= 1;
+        }
+    }
+    *rem = join(rh, rl);
+    return join(qh, ql);
+}
+
+unsigned long long __udivdi3(unsigned long long a, unsigned long long b) {
+    unsigned long long r;
+    return udivmod(a, b, &r);
+}
+
+unsigned long long __umoddi3(unsigned long long a, unsigned long long b) {
+    unsigned long long r;
+    udivmod(a, b, &r);
+    return r;
+}
+
+static unsigned long long magnitude(long long v) {
+    return v < 0 ? -(unsigned long long)v : (unsigned long long)v;
+}
+
+long long __divdi3(long long a, long long b) {
+    unsigned long long r;
+    const unsigned long long q = udivmod(magnitude(a), magnitude(b), &r);
+    return (long long)((a < 0) != (b < 0) ? -q : q);
+}
+
+long long __moddi3(long long a, long long b) {
+    unsigned long long r;
+    udivmod(magnitude(a), magnitude(b), &r);
+    return (long long)(a < 0 ? -r : r);
+}
+
+long long __ashldi3(long long a, int n) {
+    halves x;
+    x.all = (unsigned long long)a;
+    if (n == 0) return a;
+    if (n >= 32) return (long long)join(x.s.low << (n - 32), 0);
+    return (long long)join((x.s.high << n) | (x.s.low >> (32 - n)), x.s.low << n);
+}
+
+unsigned long long __lshrdi3(unsigned long long a, int n) {
+    halves x;
+    x.all = a;
+    if (n == 0) return a;
+    if (n >= 32) return join(0, x.s.high >> (n - 32));
+    return join(x.s.high >> n, (x.s.low >> n) | (x.s.high << (32 - n)));
+}
+
+long long __ashrdi3(long long a, int n) {
+    halves x;
+    x.all = (unsigned long long)a;
+    const int high = (int)x.s.high;
+    if (n == 0) return a;
+    if (n >= 32) return (long long)join((u32)(high >> 31), (u32)(high >> (n - 32)));
+    return (long long)join((u32)(high >> n), (x.s.low >> n) | (x.s.high << (32 - n)));
+}
