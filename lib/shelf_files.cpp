@@ -28,6 +28,12 @@ void create_temp(context& cx) {
     // work, so that no temporary file is left waiting for a rename that cannot be.
     if (!host::may_replace(cx.library_name))
         fatal(cx, "Cannot open library: %s!\n", cx.library_name.c_str());
+    // Creating the temporary file empties whatever had its name: never a file the run is
+    // still to read. (A module or list file named in a list file is caught when it is opened.)
+    for (const std::string& word : cx.words.command_line_words_ahead())
+        if (host::names_one_of(module_file_path(word, cx.object_extension), {cx.temp_name}) ||
+            host::names_one_of(word, {cx.temp_name}))
+            temp_is_an_input(cx, word);
     if (!cx.new_library.create(cx.temp_name))
         fatal(cx, "Cannot open library: %s!\n", cx.library_name.c_str());
     cx.temp_created = true;
@@ -69,6 +75,10 @@ std::string make_temp_name(const std::string& library_name) {
     return host::temporary_file_name(library_name, ".$$$");
 }
 
+void temp_is_an_input(context& cx, const std::string& name) {
+    fatal(cx, "Cannot read %s: it is the temporary file of the library\n", name.c_str());
+}
+
 std::string module_file_path(const std::string& word, const std::string& extension) {
     const bool has_dot = host::module_word_file_part(word).find('.') != std::string::npos;
     return has_dot ? word : word + extension;
@@ -88,6 +98,7 @@ bool open_next_module_file(context& cx) {
         std::string path = module_file_path(*word, cx.object_extension);
         check_name_length(cx, path);
         cx.module_file.close();
+        if (cx.temp_created && host::names_one_of(path, {cx.temp_name})) temp_is_an_input(cx, path);
         if (!cx.module_file.open(path)) fatal(cx, "Cannot open input: %s\n", path.c_str());
         cx.module_path = path;
         cx.input_files.push_back(path);

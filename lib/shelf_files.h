@@ -21,6 +21,9 @@ std::string make_temp_name(const std::string& library_name);
 // file-name part (after the last '/', else the last '\') has no '.'.
 std::string module_file_path(const std::string& word, const std::string& extension);
 
+// Stops a run that would read the library's temporary file as one of its inputs.
+[[noreturn]] void temp_is_an_input(context& cx, const std::string& name);
+
 // Opens the module file named by the next word (following -f list files on the way). False
 // when the words are used up.
 bool open_next_module_file(context& cx);

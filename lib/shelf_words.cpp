@@ -27,6 +27,13 @@ std::optional<std::string> word_source::next_word(word_kind kind) {
     }
 }
 
+std::vector<std::string> word_source::command_line_words_ahead() const {
+    std::vector<std::string> words;
+    if (kept_ && !kept_from_list_) words.push_back(*kept_);
+    words.insert(words.end(), args_.begin() + static_cast<std::ptrdiff_t>(next_arg_), args_.end());
+    return words;
+}
+
 bool word_source::open_list(const std::string& path) {
     list_.close();
     list_ = host::text_reader{};

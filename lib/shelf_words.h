@@ -29,6 +29,8 @@ class word_source {
     bool command_line_words_left() const {
         return (kept_ && !kept_from_list_) || next_arg_ < args_.size();
     }
+    // The command-line words not read yet (a word kept for the next request among them).
+    std::vector<std::string> command_line_words_ahead() const;
 
   private:
     std::optional<std::string> take_word(bool& from_list);

@@ -29,7 +29,8 @@ context::~context() = default;
 namespace {
 
 // Before anything is written: neither the image nor the listing (nor the names they are
-// written under) may replace an input, and the listing may not replace the image.
+// written under) may replace an input, the listing may not replace the image, and neither
+// may take the place of a directory or a device.
 void refuse_outputs_over_inputs(context& ctx) {
     const std::string& image = ctx.opt.output_name;
     std::vector<std::string> outputs{image, image_temp_name(ctx)};
@@ -42,7 +43,12 @@ void refuse_outputs_over_inputs(context& ctx) {
         const std::string listing = listing_name(ctx);
         if (listing == image || host::same_file(listing, image))
             fatal(ctx, "Symbol listing file %s would replace the output image!", listing.c_str());
+        if (!host::may_replace(listing)) fatal(ctx, "Error creating symbol listing file!");
     }
+    // A name the image could not take (a directory, a device) is refused before anything is
+    // written, the listing included.
+    if (!host::may_replace(image))
+        fatal(ctx, "Cannot create output file: %s", ctx.opt.output_name.c_str());
 }
 
 // A file that begins with an image's magic word (a 28- or 36-byte header).

@@ -150,17 +150,13 @@ void enter_symbol_table(context& ctx, const std::vector<objfmt::symbol_record>& 
         const bool data_count = rec.symbol_flags & objfmt::SF_DATA_COUNT;
         table_pair& pair = table[i];
         if (named && (rec.symbol_flags & objfmt::SF_GLOBAL)) {
-            symbol_entry* e = define_symbol(ctx, rec.name, rec.kind, value);
+            symbol_entry* e = define_symbol(ctx, rec.name, rec.kind, value,
+                                            rec.symbol_flags & objfmt::SF_CODE_DATA);
             pair = table_pair{static_cast<uint16_t>(e->hunk | HUNK_WORD_ENTRY), 0, e};
             if (p1.small_data) e->flags |= SYM_SMALL_DATA;
             if (code_count) push_tally(ctx, p1.cur_hunk, e, rec.code_reloc_count);
             if (data_count) push_tally(ctx, DATA_HUNK, e, rec.data_reloc_count);
             if (rec.symbol_flags & objfmt::SF_ENTRY) p1.start_symbol = e;
-            if (rec.kind == objfmt::KIND_PG && (rec.symbol_flags & objfmt::SF_CODE_DATA)) {
-                // Earlier references may have asked for a slot; data is reached where it lies.
-                e->flags |= SYM_CODE_DATA;
-                e->flags &= static_cast<uint8_t>(~SYM_SLOT_FLAGS);
-            }
             continue;
         }
         uint16_t hw = rec.kind == objfmt::KIND_DT   ? DATA_HUNK
@@ -231,11 +227,20 @@ void journal_add_file(context& ctx, const std::string& name) {
     ctx.input_files.push_back(name);
 }
 
-symbol_entry* define_symbol(context& ctx, const std::string& name, uint8_t k, int32_t v) {
+symbol_entry* define_symbol(context& ctx, const std::string& name, uint8_t k, int32_t v,
+                            bool code_data) {
+    // Data kept with the code is reached where it lies: earlier references may have asked
+    // for a slot, later ones do not (reference_check).
+    auto mark = [&](symbol_entry* e) {
+        if (!code_data || k != objfmt::KIND_PG) return;
+        e->flags |= SYM_CODE_DATA;
+        e->flags &= static_cast<uint8_t>(~SYM_SLOT_FLAGS);
+    };
     symbol_entry* e = symbol_lookup(ctx, name);
     if (!e) {
         e = symbol_create(ctx, name);
         define(ctx, e, k, v);
+        mark(e);
         return e;
     }
     const uint8_t t = e->kind;
@@ -255,6 +260,7 @@ symbol_entry* define_symbol(context& ctx, const std::string& name, uint8_t k, in
         if (k == objfmt::KIND_PG) definition_check(ctx, e, v);
         symbol_unlink(e);
         define(ctx, e, k, v);
+        mark(e);
         return e;
     }
     return e;

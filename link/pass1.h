@@ -17,8 +17,10 @@ void select_overlay(context& ctx, int n);
 // already in ctx.input.header.
 void read_module(context& ctx, uint64_t offset);
 
-// Enters one global symbol by the definition table; returns its entry.
-symbol_entry* define_symbol(context& ctx, const std::string& name, uint8_t kind, int32_t value);
+// Enters one global symbol by the definition table; returns its entry. `code_data` marks a
+// code definition as data kept with the code, never given a jump-table slot.
+symbol_entry* define_symbol(context& ctx, const std::string& name, uint8_t kind, int32_t value,
+                            bool code_data = false);
 
 void journal_add_file(context& ctx, const std::string& name);
 

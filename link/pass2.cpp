@@ -45,6 +45,7 @@ class item_loader {
     void debug_item(uint8_t code);
     void byte_branch();
     void word_reference();
+    bool code_out_of_reach(int32_t pc);
     void addressing_mode_rewrite(uint8_t flag_byte);
     uint16_t get_word();
 
@@ -363,12 +364,10 @@ void item_loader::word_reference() {
         image_put_word(ctx_, static_cast<uint16_t>(d));
         return;
     }
-    // Code in another hunk without a slot (data kept with the code) cannot be reached from
-    // here: the base register serves the data alone.
-    if (st_.value_hunk < ctx_.hunks.size() && st_.value_hunk != DATA_HUNK &&
-        st_.value_hunk != UDATA_HUNK) {
-        error(ctx_, "Branch out of range @pc=%lx",
-              static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+    // Code in another hunk that has no slot (data kept with the code, or any code named by
+    // a module without short code references) cannot be reached from here: the base
+    // register serves the data and the jump table alone.
+    if (code_out_of_reach(pc)) {
         image_put_word(ctx_, 0);
         return;
     }
@@ -379,6 +378,16 @@ void item_loader::word_reference() {
     image_seek(ctx_, at);
     image_put_word(ctx_, opcode);
     image_put_word(ctx_, static_cast<uint16_t>(int64_t(v) - ctx_.layout.small_data_base));
+}
+
+// A reference from `pc` to code of another hunk that has no slot: an error, as nothing
+// reaches it from here.
+bool item_loader::code_out_of_reach(int32_t pc) {
+    const uint16_t h = st_.value_hunk;
+    if (h >= ctx_.hunks.size() || h == DATA_HUNK || h == UDATA_HUNK) return false;
+    error(ctx_, "Branch out of range @pc=%lx",
+          static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+    return true;
 }
 
 // SEGREL: an operand word plus a rewrite of the source or destination field of the opcode
@@ -403,7 +412,13 @@ void item_loader::addressing_mode_rewrite(uint8_t flag_byte) {
                   static_cast<unsigned long>(static_cast<uint32_t>(here)));
         else
             opcode |= 0x3A; // (d16,PC)
-        image_put_word(ctx_, static_cast<uint16_t>(int64_t(v) - here));
+        const int32_t d = static_cast<int32_t>(int64_t(v) - here);
+        if (!fits_signed16(d))
+            error(ctx_, "Branch out of range @pc=%lx",
+                  static_cast<unsigned long>(static_cast<uint32_t>(here)));
+        image_put_word(ctx_, static_cast<uint16_t>(d));
+    } else if (code_out_of_reach(here)) {
+        image_put_word(ctx_, 0);
     } else {
         if (dest)
             opcode = static_cast<uint16_t>(opcode | ((reg * 512 + 0x140) & 0x0FC0)); // (d16,An)

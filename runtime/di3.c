@@ -55,9 +55,13 @@ static unsigned long long udivmod(unsigned long long n, unsigned long long d,
         *rem = num.s.low % den.s.low;
         return num.s.low / den.s.low;
     }
-    if (den.s.high == 0 && den.s.low == 0) { /* only a 32-bit division by 0 raises the trap */
-        *rem = num.s.low % den.s.low;
-        return num.s.low / den.s.low;
+    if (den.s.high == 0 && den.s.low == 0) {
+        /* A 32-bit division by 0 raises the trap. The compiler must not see that the divisor
+           is 0 here, or it would put a trap of its own choosing in the division's place. */
+        u32 zero = den.s.low;
+        __asm__("" : "+d"(zero));
+        *rem = num.s.low % zero;
+        return num.s.low / zero;
     }
     u32 qh = 0, ql = 0, rh = 0, rl = 0;
     for (int i = 63; i >= 0; --i) {

@@ -35,10 +35,15 @@ TEST(SpecialOutputs, AreNeverReplacedByAPlainFile) {
     ASSERT_EQ(ts::run_command(setup), 0);
 
     const special_case cases[] = {
-        {"romlink", "out", "m.r -o out"}, {"romlink", "out.sym", "-t m.r -o out"},
-        {"shelf", "rt.lib", "rt m.r"},    {"mkobj", "made.r", "m.txt -o made.r"},
-        {"motgen", "img.m00", "img"},     {"intelgen", "img.h00", "img"},
-        {"img2elf", "img.elf", "img"},    {"elf2obj", "t.r", "t.o"},
+        {"romlink", "out", "m.r -o out"},
+        {"romlink", "out", "-t m.r -o out"}, // the listing is not written either {"romlink",
+                                             // "out.sym", "-t m.r -o out"},
+        {"shelf", "rt.lib", "rt m.r"},
+        {"mkobj", "made.r", "m.txt -o made.r"},
+        {"motgen", "img.m00", "img"},
+        {"intelgen", "img.h00", "img"},
+        {"img2elf", "img.elf", "img"},
+        {"elf2obj", "t.r", "t.o"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.args);

@@ -190,6 +190,19 @@ TEST_F(ShelfFailure, ANewLibraryNeverReplacesAFileItIsMadeFrom) {
     EXPECT_EQ(shelf({"lib", "-s", "-a+", "lib.lib"}).status, 0);
 }
 
+// Creating the temporary file would empty a module file of its name before it is read.
+TEST_F(ShelfFailure, TheTemporaryFileIsNeverAnInput) {
+    make("new.$$$", module_text("m3"));
+    const auto before = testing_support::snapshot();
+    for (const char* spelling : {"new.$$$", "./new.$$$"}) {
+        run_result r = shelf({"new", "-s", "m1", spelling});
+        EXPECT_EQ(r.out, "Cannot read " + std::string(spelling) +
+                             ": it is the temporary file of the library\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(testing_support::snapshot(), before) << spelling;
+    }
+}
+
 TEST_F(ShelfFailure, ExtractionNeverReplacesTheLibrary) {
     // A library named like a module file of its own, under either spelling.
     std::filesystem::rename("lib.lib", "m2.o");

@@ -161,10 +161,35 @@ THEEND
     EXPECT_EQ(far.status, 1);
     EXPECT_NE(far.out.find("Branch out of range @pc=2"), std::string::npos) << far.out;
 
-    // A function that far away is reached through its slot, as ever.
-    auto call = link({"main", "pad", "func", "-o", "call"});
-    ASSERT_EQ(call.status, 0) << call.out;
-    EXPECT_EQ(slice(read_file("call"), 28, 2), hex_bytes("41ed")); // lea slot(a5),a0
+    // A function that far away is reached through its slot, as ever; a second definition
+    // marked as data is refused as multiply defined and changes nothing.
+    const std::vector<std::vector<std::string>> calls = {
+        {"main", "pad", "func", "-o", "call"}, {"main", "pad", "func", "data", "-o", "call"}};
+    for (const auto& args : calls) {
+        auto call = link(args);
+        ASSERT_EQ(call.status, 0) << call.out;
+        EXPECT_EQ(slice(read_file("call"), 28, 2), hex_bytes("41ed")); // lea slot(a5),a0
+    }
+
+    // The same through an operand after another word (movem.l (d16,PC),d0-d3), and from the
+    // root to data kept with an overlay's code, which nothing in the root can reach.
+    make("movem.r", R"(module movem
+header_flags short_code_refs
+named un global 0 tab
+ABSDATA 4c fa 00 0f
+SEGREL src 4 GBLSYM 0
+ABSDATA 4e 75
+THEEND
+)");
+    const std::vector<std::vector<std::string>> out_of_reach = {
+        {"movem", "pad", "data", "-o", "movem_far"},
+        {"main", "+o", "data", "-o", "overlay"},
+    };
+    for (const auto& args : out_of_reach) {
+        auto r = link(args);
+        EXPECT_EQ(r.status, 1) << args[0] << args[1];
+        EXPECT_NE(r.out.find("Branch out of range"), std::string::npos) << r.out;
+    }
 }
 
 TEST(Link, LibrarySearchLoadsOnlyWhatIsNeeded) {
