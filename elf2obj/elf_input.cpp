@@ -55,8 +55,9 @@ void read_section(Elf* e, Elf_Scn* scn, size_t i, size_t shstrndx, elf_section& 
     s.align = uint32_t(sh.sh_addralign);
     s.size = uint32_t(sh.sh_size);
     if (sh.sh_type == SHT_NOBITS || sh.sh_type == SHT_NULL || sh.sh_size == 0) return;
-    // Only sections that may become code or data need their bytes.
-    if (!(sh.sh_flags & SHF_ALLOC)) return;
+    // Only sections that may become code or data need their bytes, and groups their member
+    // list (words that libelf hands over in the host's byte order).
+    if (!(sh.sh_flags & SHF_ALLOC) && sh.sh_type != SHT_GROUP) return;
     Elf_Data* d = section_data(scn, i);
     if (d->d_size != sh.sh_size || (d->d_size && !d->d_buf))
         fail(section_label(i) + " (" + s.name + "): its bytes lie outside the file");

@@ -23,7 +23,7 @@ struct elf_section {
     uint32_t flags = 0; // SHF_*
     uint32_t align = 0;
     uint32_t size = 0;
-    std::vector<uint8_t> bytes; // empty for SHT_NOBITS
+    std::vector<uint8_t> bytes; // loaded sections, and a group's words (host byte order)
 };
 
 struct elf_symbol {

@@ -68,11 +68,19 @@ struct site {
         return (s.how == symbol_ref::PART_LOCAL || s.how == symbol_ref::GLOBAL) &&
                s.where == part::CODE;
     }
-    void fail(const std::string& what) const {
+    std::string place_text() const {
         char place[64];
         std::snprintf(place, sizeof place, ", offset 0x%x: ", unsigned(sec_off));
-        m.error("section " + sec.name + place + type_name + " against " + symbol_name(m, r.sym) +
-                ": " + what);
+        return "section " + sec.name + place + type_name + " against " + symbol_name(m, r.sym) +
+               ": ";
+    }
+    void fail(const std::string& what) const { m.error(place_text() + what); }
+    // The linker writes a word or byte cut to size without a range check, where GNU ld
+    // refuses a value that does not fit: said, since only the linked addresses tell.
+    void warn_unchecked(const char* field) const {
+        m.rep.warnings.push_back(place_text() + field +
+                                 ": the linker cuts the value to it without checking that it "
+                                 "fits");
     }
 };
 
@@ -142,14 +150,17 @@ void emit_abs32(site& x) {
 }
 
 void emit_abs16(site& x) {
-    if (x.s.how == symbol_ref::ABSOLUTE) // a literal at top level must stay a word
+    if (x.s.how == symbol_ref::ABSOLUTE) { // a literal at top level must stay a word
         objfmt::put_int(x.m.items, int16_t(x.s.offset + x.r.addend));
-    else
+    } else {
+        x.warn_unchecked("an address in a 16-bit field");
         put_value(x, x.r.addend);
+    }
     count_place(x);
 }
 
 void emit_abs8(site& x) {
+    if (x.s.how != symbol_ref::ABSOLUTE) x.warn_unchecked("an address in an 8-bit field");
     x.m.items.push_back(objfmt::BEXPR);
     put_value(x, x.r.addend);
     count_place(x);
@@ -192,6 +203,7 @@ bool pc_operand_allowed(site& x) {
 
 void emit_pc16(site& x) {
     if (!x.executable()) {
+        x.warn_unchecked("a 16-bit displacement in data");
         put_difference(x); // a top-level word
         return;
     }

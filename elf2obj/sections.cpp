@@ -5,7 +5,8 @@
 //   allocated writable with bytes   -> data
 //   allocated without bytes         -> uninitialised data
 //   not allocated (.comment, ...)   -> dropped (a -v note); .eh_frame dropped with a warning
-//   section groups, TLS, constructor tables -> refused
+//   a group of sections not allocated (-g3)  -> dropped
+//   other section groups, TLS, constructor tables -> refused
 #include <elf.h>
 
 #include <cstring>
@@ -75,6 +76,19 @@ const section_rule& rule_for(const elf_section& s, const options& opt) {
 
 const char* const PART_NAMES[PARTS] = {"code", "data", "uninitialised data"};
 
+// A group whose members are all sections that are not loaded (GCC's -g3 puts each set of
+// macro definitions of the debug information in one): dropped with them.
+bool group_of_unloaded_sections(const std::vector<elf_section>& sections, const elf_section& g) {
+    if (g.type != SHT_GROUP || g.bytes.size() < 8 || g.bytes.size() % 4 != 0) return false;
+    for (size_t at = 4; at < g.bytes.size(); at += 4) {
+        uint32_t member; // a word in the host's byte order, as libelf hands it over
+        std::memcpy(&member, &g.bytes[at], sizeof member);
+        if (member == 0 || member >= sections.size() || (sections[member].flags & SHF_ALLOC))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void place_sections(mapper& m) {
@@ -83,8 +97,12 @@ void place_sections(mapper& m) {
     m.section_offset.assign(n, 0);
     for (size_t i = 1; i < n; ++i) {
         const elf_section& s = m.obj.sections[i];
-        const section_rule& r = rule_for(s, m.opt);
         const std::string label = "section " + s.name;
+        if (group_of_unloaded_sections(m.obj.sections, s)) {
+            m.rep.notes.push_back(label + ": dropped (a group of sections that are not loaded)");
+            continue;
+        }
+        const section_rule& r = rule_for(s, m.opt);
         part p = part::NONE;
         switch (r.how) {
         case disposition::REFUSE: m.error(label + ": " + r.why); continue;

@@ -43,7 +43,9 @@ objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
                                              "fails when nothing defines it)");
     } else if (s.shndx == SHN_COMMON) {
         rec.kind = objfmt::KIND_UN;
-        rec.value = s.size;
+        // A common block of no bytes still has an address; a value of 0 would make the record
+        // a plain reference, left undefined.
+        rec.value = s.size == 0 ? 1 : s.size;
         if (s.value > 2)
             m.rep.warnings.push_back(label + ": common block asks for alignment " +
                                      std::to_string(s.value) +

@@ -74,6 +74,21 @@ named pg codedata|global 0x2 obj
 named pg codedata|global 0x4 tab
 )",
      ""},
+    {"unloaded_group",
+     "a group of sections that are not loaded (gcc -g3's macro tables) is dropped with them",
+     R"(
+	.text
+	rts
+	.section .debug_macro,"G",@progbits,wm4.t,comdat
+	.byte	1
+)",
+     {},
+     R"(Code (0000): Data( 2)  4e 75
+Code (0002): TheEnd
+)",
+     R"(module t magic 0x414a flags 0x0 code 2 data 0 bss 0
+)",
+     ""},
     {"rodata_in_data",
      "--rodata=data puts read-only data after the data",
      R"(
@@ -97,7 +112,8 @@ Data (0006): TheEnd
 )",
      ""},
     {"symbol_kinds",
-     "global definitions, absolutes, undefined and common symbols; statics unseen",
+     "global definitions, absolutes, undefined and common symbols (one of no bytes still a "
+     "common); statics unseen",
      R"(
 	.text
 	.globl	fn, dv, bv, small, big, ext
@@ -113,6 +129,7 @@ bv:	.space	2
 	.set	small, 0x1234
 	.set	big, 0x12345
 	.comm	blk, 10, 4
+	.comm	zc, 0, 1
 )",
      {},
      R"(Code (0000): Data( 6)  4e 71 4e 75 4e 75
@@ -128,6 +145,7 @@ named ab global 0x1234 small
 named ab global|high 0x12345 big
 named un global 0x0 ext
 named un global 0xa blk
+named un global 0x1 zc
 )",
      R"(t.o: warning: symbol blk: common block asks for alignment 4, gets 2 (compile with -fno-common)
 )"},
@@ -217,7 +235,9 @@ named un code|global|data 0x0 ext code=3 data=1
 local bs code 0x0 code=1
 local pg data 0x0 data=1
 )",
-     ""},
+     R"(t.o: warning: section .text, offset 0x8: R_68K_16 against ext: an address in a 16-bit field: the linker cuts the value to it without checking that it fits
+t.o: warning: section .text, offset 0xd: R_68K_8 against ext: an address in an 8-bit field: the linker cuts the value to it without checking that it fits
+)"},
     {"pc32",
      "R_68K_PC32 is the long T - P, not counted",
      R"(
@@ -390,7 +410,8 @@ Data (0004): TheEnd
 local pg - 0x0
 local dt - 0x0
 )",
-     ""},
+     R"(t.o: warning: section .data, offset 0x2: R_68K_PC16 against .rodata: a 16-bit displacement in data: the linker cuts the value to it without checking that it fits
+)"},
     {"none_and_large",
      "R_68K_NONE places nothing; --magic=large marks the module",
      R"(
