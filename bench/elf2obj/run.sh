@@ -50,19 +50,8 @@ for ((k = 0; k < count; k++)); do
 done
 bytes=$(cat objs/*.o | wc -c)
 
-best() {
-    local best_wall=999999 best_cpu=999999 t wall user sys cpu
-    for _ in $(seq "$runs"); do
-        rm -f objs/*.r objs/*.copy
-        t=$( { TIMEFORMAT='%3R %3U %3S'; time "$@" >/dev/null; } 2>&1 )
-        read -r wall user sys <<<"$t"
-        wall=$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')
-        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')
-        ((wall < best_wall)) && best_wall=$wall
-        ((cpu < best_cpu)) && best_cpu=$cpu
-    done
-    echo "$best_wall $best_cpu"
-}
+source "$root/bench/best_of.sh"
+clean_up() { rm -f objs/*.r objs/*.copy; }
 
 one_by_one() { # PROGRAM...: one process per object
     for o in objs/*.o; do "$@" "$o"; done

@@ -27,21 +27,8 @@ head -c $((16 * 1024 * 1024)) /dev/urandom >raw.bin
     cat raw.bin
 } >img
 
-# best COMMAND...: the shortest wall time and the shortest processor time (user + system) of
-# $runs runs, in milliseconds, as "wall cpu".
-best() {
-    local best_wall=999999 best_cpu=999999 t wall cpu
-    for _ in $(seq "$runs"); do
-        rm -f img.[mhoe]?? copy out.srec
-        t=$( { TIMEFORMAT='%3R %3U %3S'; time "$@" >/dev/null; } 2>&1 )
-        read -r wall user sys <<<"$t"
-        wall=$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')
-        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')
-        ((wall < best_wall)) && best_wall=$wall
-        ((cpu < best_cpu)) && best_cpu=$cpu
-    done
-    echo "$best_wall $best_cpu"
-}
+source "$root/bench/best_of.sh"
+clean_up() { rm -f img.[mhoe]?? copy out.srec; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
