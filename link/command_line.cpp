@@ -32,9 +32,9 @@ bool next_argument(context& ctx, argument_source& src, bool for_option, std::str
         while (c >= 0 && is_blank(c));
         out.clear();
         while (c >= 0 && !is_blank(c)) {
-            if (out.size() == TOKEN_LIMIT)
-                fatal(ctx, "Argument longer than %zu characters in -f file: %s", TOKEN_LIMIT,
-                      src.file_name.c_str());
+            if (out.size() == host::PATH_NAME_LIMIT)
+                fatal(ctx, "Argument longer than %zu characters in -f file: %s",
+                      host::PATH_NAME_LIMIT, src.file_name.c_str());
             out.push_back(static_cast<char>(c));
             c = src.file.get();
         }
@@ -57,8 +57,8 @@ std::string option_argument(context& ctx, argument_source& src) {
 }
 
 void set_output_name(context& ctx, const std::string& name) {
-    if (name.size() > OUTPUT_NAME_LIMIT)
-        fatal(ctx, "Output file name longer than %zu characters: %s", OUTPUT_NAME_LIMIT,
+    if (name.size() > host::PATH_NAME_LIMIT)
+        fatal(ctx, "Output file name longer than %zu characters: %s", host::PATH_NAME_LIMIT,
               name.c_str());
     ctx.opt.output_name = name;
 }
@@ -85,8 +85,9 @@ void open_argument_file(context& ctx, argument_source& src) {
 
 void link_library(context& ctx, const std::string& name) {
     std::string file = name + ".lib";
-    if (file.size() > FILE_NAME_LIMIT)
-        fatal(ctx, "Library name longer than %zu characters: %s", FILE_NAME_LIMIT, file.c_str());
+    if (file.size() > host::PATH_NAME_LIMIT)
+        fatal(ctx, "Library name longer than %zu characters: %s", host::PATH_NAME_LIMIT,
+              file.c_str());
     ctx.input.in_library = true;
     process_file(ctx, file, true);
     ctx.input.in_library = false;
@@ -213,9 +214,9 @@ void process_arguments(context& ctx, const std::vector<std::string>& args) {
             plus_group(ctx, src, arg);
         } else {
             if (ctx.opt.first_input.empty()) {
-                if (arg.size() > FILE_NAME_LIMIT)
-                    fatal(ctx, "Input file name longer than %zu characters: %s", FILE_NAME_LIMIT,
-                          arg.c_str());
+                if (arg.size() > host::PATH_NAME_LIMIT)
+                    fatal(ctx, "Input file name longer than %zu characters: %s",
+                          host::PATH_NAME_LIMIT, arg.c_str());
                 ctx.opt.first_input = arg;
             }
             process_file(ctx, arg, false);

@@ -39,9 +39,6 @@ constexpr const char* USAGE =
     "  +u hex    address of the uninitialised data\n"
     "Files without an extension get .r; CLIB68 lists directories (separated by ;) to search.\n";
 
-constexpr size_t OUTPUT_NAME_LIMIT = host::PATH_NAME_LIMIT;
-constexpr size_t TOKEN_LIMIT = host::PATH_NAME_LIMIT; // longest token of an argument file
-
 void process_arguments(context& ctx, const std::vector<std::string>& args);
 
 // Hexadecimal option value: digits up to the first other character, no prefix, no error.

@@ -28,9 +28,9 @@ bool search_path(context& ctx, const std::string& name) {
     if (name.find_first_of(":/\\") == std::string::npos)
         dirs = host::get_env("CLIB68").value_or("");
     for (const std::string& candidate : search_candidates(name, dirs)) {
-        if (candidate.size() > FILE_NAME_LIMIT)
+        if (candidate.size() > host::PATH_NAME_LIMIT)
             fatal(ctx, "File name with its CLIB68 directory is longer than %zu characters: %s",
-                  FILE_NAME_LIMIT, candidate.c_str());
+                  host::PATH_NAME_LIMIT, candidate.c_str());
         if (ctx.input.file.open(candidate)) {
             ctx.diag.cur_file = candidate;
             return true;
@@ -45,8 +45,8 @@ void open_input(context& ctx, const std::string& name, bool is_library) {
         path += ".r";
     ctx.diag.cur_file = path;
     clear_context_module(ctx);
-    if (path.size() > FILE_NAME_LIMIT)
-        fatal(ctx, "File name longer than %zu characters.", FILE_NAME_LIMIT);
+    if (path.size() > host::PATH_NAME_LIMIT)
+        fatal(ctx, "File name longer than %zu characters.", host::PATH_NAME_LIMIT);
     if (!ctx.input.file.open(path) && !search_path(ctx, path)) fatal(ctx, "Can't open.");
     // The header buffer holds whatever arrived: a file too short for a header still shows
     // the name bytes it has in the prefix.

@@ -11,8 +11,6 @@
 
 namespace romlink {
 
-constexpr size_t FILE_NAME_LIMIT = host::PATH_NAME_LIMIT;
-
 void process_file(context& ctx, const std::string& name, bool is_library);
 
 // Candidate names for `name` in each directory of the ";"-separated list `dirs`, in order.

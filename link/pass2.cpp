@@ -46,6 +46,7 @@ class item_loader {
     void byte_branch();
     void word_reference();
     bool code_out_of_reach(int32_t pc);
+    void out_of_range(int32_t pc) { error(ctx_, "Branch out of range @pc=%lx", ul(pc)); }
     void addressing_mode_rewrite(uint8_t flag_byte);
     uint16_t get_word();
 
@@ -342,12 +343,8 @@ void item_loader::byte_branch() {
     const int32_t v = evaluate_operand();
     const int32_t pc = image_address(ctx_);
     const int32_t d = static_cast<int32_t>(int64_t(v) - (int64_t(pc) + 1));
-    if (d < -128 || d > 127)
-        error(ctx_, "Branch out of range @pc=%lx",
-              static_cast<unsigned long>(static_cast<uint32_t>(pc)));
-    if (d == 0)
-        error(ctx_, "Short branch to next location @pc=%lx",
-              static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+    if (d < -128 || d > 127) out_of_range(pc);
+    if (d == 0) error(ctx_, "Short branch to next location @pc=%lx", ul(pc));
     image_put_byte(ctx_, static_cast<uint8_t>(d));
 }
 
@@ -358,9 +355,7 @@ void item_loader::word_reference() {
     const int32_t pc = image_address(ctx_);
     if (st_.value_hunk == st_.cur_hunk) {
         const int32_t d = static_cast<int32_t>(int64_t(v) - pc);
-        if (!fits_signed16(d))
-            error(ctx_, "Branch out of range @pc=%lx",
-                  static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+        if (!fits_signed16(d)) out_of_range(pc);
         image_put_word(ctx_, static_cast<uint16_t>(d));
         return;
     }
@@ -385,8 +380,7 @@ void item_loader::word_reference() {
 bool item_loader::code_out_of_reach(int32_t pc) {
     const uint16_t h = st_.value_hunk;
     if (h >= ctx_.hunks.size() || h == DATA_HUNK || h == UDATA_HUNK) return false;
-    error(ctx_, "Branch out of range @pc=%lx",
-          static_cast<unsigned long>(static_cast<uint32_t>(pc)));
+    out_of_range(pc);
     return true;
 }
 
@@ -402,20 +396,16 @@ void item_loader::addressing_mode_rewrite(uint8_t flag_byte) {
 
     const int32_t v = evaluate_operand();
     if (st_.value_hunk == ABS_HUNK && !fits_signed16(v))
-        error(ctx_, "Attempt to use SMALL reference to $%lx.",
-              static_cast<unsigned long>(static_cast<uint32_t>(v)));
+        error(ctx_, "Attempt to use SMALL reference to $%lx.", ul(v));
     const int reg = ctx_.opt.base_register;
     const int32_t here = image_address(ctx_);
     if (st_.value_hunk == st_.cur_hunk) {
         if (dest)
-            error(ctx_, "Can't do PC rel as dest @pc=%lx",
-                  static_cast<unsigned long>(static_cast<uint32_t>(here)));
+            error(ctx_, "Can't do PC rel as dest @pc=%lx", ul(here));
         else
             opcode |= 0x3A; // (d16,PC)
         const int32_t d = static_cast<int32_t>(int64_t(v) - here);
-        if (!fits_signed16(d))
-            error(ctx_, "Branch out of range @pc=%lx",
-                  static_cast<unsigned long>(static_cast<uint32_t>(here)));
+        if (!fits_signed16(d)) out_of_range(here);
         image_put_word(ctx_, static_cast<uint16_t>(d));
     } else if (code_out_of_reach(here)) {
         image_put_word(ctx_, 0);
