@@ -97,25 +97,40 @@ bool parse(const std::vector<std::string>& args, command_line& cl, host::console
     return true;
 }
 
+// The names an output is written under before it takes its own: the module or library, and
+// the modules of a library before they are ordered.
+constexpr const char* TEMP_SUFFIX = ".elf2obj-tmp";
+constexpr const char* MODULES_SUFFIX = ".elf2obj-mods";
+
+// The whole file; false (errno set) when it cannot be opened or read to its end.
 bool read_bytes(const std::string& path, std::vector<uint8_t>& bytes) {
     host::in_file in;
     if (!in.open(path)) return false;
-    if (auto size = in.size()) bytes.reserve(size_t(*size));
+    const std::optional<uint64_t> size = in.size();
+    if (size) bytes.reserve(size_t(*size));
     uint8_t buf[65536];
     size_t n;
     while ((n = in.read(buf, sizeof buf)) > 0)
         bytes.insert(bytes.end(), buf, buf + n);
-    return true;
+    // A read that stopped early failed: a cut copy would convert as a smaller object.
+    return !size || bytes.size() == *size;
 }
 
 // Through a temporary file and a rename: a failed run leaves an existing file as it was.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return host::replace_file(path, path + ".elf2obj-tmp", bytes);
+    return host::replace_file(path, path + TEMP_SUFFIX, bytes);
 }
 
 struct converter {
     const command_line& cl;
     host::console& con;
+
+    // The output, or a name it is written under on the way, is one of the inputs.
+    bool replaces_an_input(const std::string& out) const {
+        for (const std::string& name : {out, out + TEMP_SUFFIX, out + MODULES_SUFFIX})
+            if (host::names_one_of(name, cl.files)) return true;
+        return false;
+    }
 
     bool fail(const std::string& input, const std::string& what) {
         con.err << input << ": " << what << "\n";
@@ -145,7 +160,7 @@ struct converter {
         if (!read_bytes(input, bytes)) return fail(input, host::error_text());
         if (is_archive(bytes)) return convert_archive(input, bytes);
         const std::string out = cl.output.empty() ? host::elf_object_output_name(input) : cl.output;
-        if (host::names_one_of(out, cl.files))
+        if (replaces_an_input(out))
             return fail(input, "the output " + out + " would replace an input");
         objfmt::module_out module;
         report rep;
@@ -221,7 +236,7 @@ struct converter {
             return fail(input, "--entry marks one module's start: not for a library");
         const std::string out =
             cl.output.empty() ? host::elf_archive_library_name(input) : cl.output;
-        if (host::names_one_of(out, cl.files))
+        if (replaces_an_input(out))
             return fail(input, "the output " + out + " would replace an input");
         std::vector<converted> modules;
         if (!convert_members(input, bytes, modules)) return false;
@@ -250,9 +265,10 @@ struct converter {
         std::vector<uint64_t> pos;
         {
             host::out_file f;
-            if (!f.create(out + ".elf2obj-mods"))
-                return fail(input, out + ".elf2obj-mods: cannot write: " + host::error_text());
-            scratch.path = out + ".elf2obj-mods";
+            const std::string modules_path = out + MODULES_SUFFIX;
+            if (!f.create(modules_path))
+                return fail(input, modules_path + ": cannot write: " + host::error_text());
+            scratch.path = modules_path;
             uint64_t at = 0;
             for (const converted& c : modules) {
                 pos.push_back(at);
@@ -282,7 +298,7 @@ struct converter {
         if (!result.failure.empty()) return fail(input, "no module order: " + result.failure);
         warn_of_cycles(input, result, modules);
 
-        const std::string temp = out + ".elf2obj-tmp";
+        const std::string temp = out + TEMP_SUFFIX;
         host::out_file lib_out;
         if (!lib_out.create(temp))
             return fail(input, out + ": cannot write: " + host::error_text());

@@ -49,7 +49,8 @@ void read_section(Elf* e, Elf_Scn* scn, size_t i, size_t shstrndx, elf_section& 
     GElf_Shdr sh;
     if (!gelf_getshdr(scn, &sh)) fail_libelf(section_label(i));
     const char* name = elf_strptr(e, shstrndx, sh.sh_name);
-    s.name = name ? name : "";
+    if (!name) fail(section_label(i) + ": its name lies outside the section-name table");
+    s.name = name;
     s.type = sh.sh_type;
     s.flags = uint32_t(sh.sh_flags);
     s.align = uint32_t(sh.sh_addralign);
@@ -77,7 +78,8 @@ void read_symbols(Elf* e, Elf_Scn* scn, size_t i, elf_object& obj) {
         if (!gelf_getsym(d, int(k), &sym)) fail_libelf("symbol " + std::to_string(k));
         elf_symbol& out = obj.symbols[k];
         const char* name = elf_strptr(e, sh.sh_link, sym.st_name);
-        out.name = name ? name : "";
+        if (!name) fail("symbol " + std::to_string(k) + ": its name lies outside the name table");
+        out.name = name;
         out.value = uint32_t(sym.st_value);
         out.size = uint32_t(sym.st_size);
         out.bind = uint8_t(GELF_ST_BIND(sym.st_info));
@@ -144,6 +146,10 @@ elf_object read_elf(const std::vector<uint8_t>& file) {
     size_t shnum = 0, shstrndx = 0;
     if (elf_getshdrnum(e.get(), &shnum) != 0) fail_libelf("section headers");
     if (elf_getshdrstrndx(e.get(), &shstrndx) != 0) fail_libelf("section names");
+    // libelf reports no sections when their table lies beyond the end of a cut file.
+    if (eh.e_shoff != 0 &&
+        (shnum == 0 || eh.e_shoff + uint64_t(shnum) * eh.e_shentsize > image.size()))
+        fail("the section headers lie outside the file (is it cut short?)");
     obj.sections.resize(shnum);
     for (size_t i = 1; i < shnum; ++i) {
         Elf_Scn* scn = elf_getscn(e.get(), i);

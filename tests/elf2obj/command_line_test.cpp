@@ -62,6 +62,9 @@ TEST(CommandLine, RefusesWhatIsNotARelocatable68000Object) {
     ts::scratch_dir dir;
     ts::write_text("text.o", "just text\n");
     ASSERT_TRUE(assemble("t", "\t.globl\t_start\n_start:\trts\n"));
+    // A copy cut by one byte: its section headers, at the end of the file, are no longer whole.
+    ts::bytes whole = ts::read_file("t.o");
+    ts::write_file("cut.o", ts::bytes(whole.begin(), whole.end() - 1));
     ASSERT_TRUE(have_tools({"m68k-linux-gnu-ld"}));
     ASSERT_EQ(ts::run_command("m68k-linux-gnu-ld -o linked t.o"), 0);
     struct {
@@ -72,6 +75,7 @@ TEST(CommandLine, RefusesWhatIsNotARelocatable68000Object) {
         {"linked", "linked: not a relocatable object (ELF type 2): convert the .o files, before "
                    "they are linked\n"},
         {"missing.o", "missing.o: No such file or directory\n"},
+        {"cut.o", "cut.o: the section headers lie outside the file (is it cut short?)\n"},
     };
     for (const auto& c : CASES) {
         ts::folder before = ts::snapshot();
@@ -103,8 +107,11 @@ TEST(CommandLine, NeverReplacesAnInput) {
     } const CASES[] = {
         {{"-o", "a.o", "a.o"}, "a.o: the output a.o would replace an input\n"},
         {{"a", "a.r"}, "a: the output a.r would replace an input\n"},
+        // Nor the name the output is written under on the way.
+        {{"a.o", "a.r.elf2obj-tmp"}, "a.o: the output a.r would replace an input\n"},
     };
     ts::run_command("cp b.o a.r");
+    ts::run_command("cp b.o a.r.elf2obj-tmp");
     for (const auto& c : CASES) {
         ts::folder before = ts::snapshot();
         ts::run_result r = convert(c.args);
@@ -112,6 +119,7 @@ TEST(CommandLine, NeverReplacesAnInput) {
         EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
         EXPECT_EQ(ts::snapshot()["a.o"], before["a.o"]);
         EXPECT_EQ(ts::snapshot()["a.r"], before["a.r"]);
+        EXPECT_EQ(ts::snapshot()["a.r.elf2obj-tmp"], before["a.r.elf2obj-tmp"]);
     }
 }
 
