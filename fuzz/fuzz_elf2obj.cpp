@@ -1,6 +1,7 @@
-// elf2obj on an arbitrary file taken as a relocatable ELF object: a message, never a crash.
-// A run that succeeds must leave a module the shared reader accepts whole; one that fails
-// must leave no module; neither may change the input or leave a temporary file.
+// elf2obj on an arbitrary file taken as a relocatable ELF object (or, when it begins like
+// one, an archive of them): a message, never a crash. A run that succeeds must leave a module
+// the shared reader accepts whole (or the archive's library); one that fails must leave no
+// output; neither may change the input or leave a temporary file.
 #include "elf2obj/elf2obj.h"
 #include "fuzz/fuzz_support.h"
 #include "host/files.h"
@@ -22,15 +23,14 @@ std::vector<std::string> options_of(uint8_t control) {
     return args;
 }
 
-void check_module(const fuzzing::session& s) {
-    const fuzzing::bytes module = s.read("t.r");
+void check_module() {
     host::in_file in;
     if (!in.open("t.r")) fuzzing::violation("the module cannot be opened");
     objfmt::module_header h;
     objfmt::symbol_tables t;
     if (objfmt::read_module_header(in, 0, objfmt::ACCEPT_SMALL_LARGE, h) != objfmt::condition::OK)
         fuzzing::violation("the module's header is refused");
-    if (size_t(h.module_len) * 4 != module.size())
+    if (uint64_t(h.module_len) * 4 != in.size())
         fuzzing::violation("the module's length is not its file's");
     if (objfmt::load_symbol_tables(in, 0, h, t) != objfmt::condition::OK)
         fuzzing::violation("the module's symbol tables are cut short");
@@ -46,8 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.write("t.o", object);
     int status = s.run(elf2obj::run, options_of(control));
     if (s.read("t.o") != object) fuzzing::violation("the input was changed");
-    if (s.exists("t.r.elf2obj-tmp")) fuzzing::violation("a temporary file was left");
-    if (status == 0) check_module(s);
-    if (status != 0 && s.exists("t.r")) fuzzing::violation("a failed run left a module");
+    if (!host::expand_pattern("*.elf2obj-*").empty())
+        fuzzing::violation("a temporary file was left");
+    const bool module = s.exists("t.r"), library = s.exists("t.o.lib");
+    if (status == 0 && module) check_module();
+    if (status == 0 && !module && !library) fuzzing::violation("a clean run left no output");
+    if (status != 0 && (module || library)) fuzzing::violation("a failed run left an output");
     return 0;
 }

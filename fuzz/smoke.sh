@@ -36,7 +36,8 @@ rm -rf "$out/seeds"
 "$out/make_seeds" "$root" "$out/seeds" || exit 1
 
 # elf2obj's seeds are real objects: fuzz/seeds/*.s assembled for the 68000, each behind a
-# control byte (no options, then --pcrel). Without the cross assembler the run starts empty.
+# control byte (no options, then --pcrel), and an archive of them all. Without the cross
+# assembler the run starts empty.
 mkdir -p "$out/seeds/elf2obj"
 for s in "$root"/fuzz/seeds/*.s; do
     o=$out/seeds/elf2obj/$(basename "$s" .s)
@@ -44,8 +45,13 @@ for s in "$root"/fuzz/seeds/*.s; do
     for control in 000 001; do
         { printf "\\$control"; cat "$o.o"; } >"$o-$control"
     done
-    rm -f "$o.o"
 done
+set -- "$out"/seeds/elf2obj/*.o
+if [ -e "$1" ] && m68k-linux-gnu-ar rc "$out/seeds/elf2obj/all.a" "$@"; then
+    { printf '\000'; cat "$out/seeds/elf2obj/all.a"; } >"$out/seeds/elf2obj/archive-000"
+    rm -f "$out/seeds/elf2obj/all.a"
+fi
+rm -f "$@"
 
 # Each run works in a private folder under this one; a crashed run leaves its folder here.
 tmp=$out/tmp
