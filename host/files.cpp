@@ -286,7 +286,8 @@ bool rename_file(const std::string& from, const std::string& to) {
     }
     // A directory is left to the rename, which refuses it with its own reason.
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !may_replace(to)) {
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) &&
+        !S_ISLNK(st.st_mode)) {
         errno = EEXIST;
         return false;
     }

@@ -116,12 +116,12 @@ uint32_t symbol_type(unsigned hunk) {
 
 // Every symbol of the listing; its size reaches to the next higher address in its hunk.
 void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of_hunk, int jtab,
-                        uint32_t jtab_end, elf_plan& plan) {
+                        uint32_t jtab_end, size_t slot_count, elf_plan& plan) {
     const auto& hunks = p.listing.hunks;
     size_t count = p.listing.absolutes.size();
     for (const auto& h : hunks)
         count += h.symbols.size();
-    plan.symbols.reserve(count + p.data.size / 6); // and room for the slots
+    plan.symbols.reserve(count + slot_count); // the slots' symbols follow
     for (unsigned h = 0; h < hunks.size(); ++h) {
         const auto& syms = hunks[h].symbols;
         std::vector<elf_symbol> out(syms.size());
@@ -226,7 +226,7 @@ plan_result plan_elf(const rom_program& p, const plan_options& options) {
         section_of_hunk[o.hunk] = add(".overlay" + std::to_string(o.segment), SHT_PROGBITS,
                                       SHF_EXECINSTR, 0, o.bytes, -1);
 
-    add_listed_symbols(p, section_of_hunk, jtab, p.data_base + jtab_size, plan);
+    add_listed_symbols(p, section_of_hunk, jtab, p.data_base + jtab_size, slots.size(), plan);
     for (const slot& s : slots)
         plan.symbols.push_back({s.target_name + ".slot", s.address, SLOT_SIZE, STT_FUNC, jtab});
     r.plan = std::move(plan);

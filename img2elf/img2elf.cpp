@@ -59,7 +59,7 @@ std::string read_listing(const settings& s) {
 // The output must not replace an input.
 void check_output_name(const settings& s) {
     for (const std::string& input : {s.image_name, s.listing_name})
-        if (s.output_name == input || host::same_file(s.output_name, input))
+        if (host::names_one_of(s.output_name, {input}))
             throw run_error{s.output_name, "the output would replace the input " + input};
 }
 

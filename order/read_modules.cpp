@@ -70,12 +70,11 @@ void module_reader::read_module(objfmt::stream& in, uint64_t module_pos,
     uint32_t item = item_for(file_name);
     // Names are kept whole: two names that differ only after many characters still differ.
     const objfmt::name_rules names{std::numeric_limits<size_t>::max(), objfmt::name_end::NUL_ONLY};
-    objfmt::symbol_tables tables;
-    objfmt::load_symbol_tables(in, module_pos, h, tables, names);
-    // Only a cut named table is an error: the local records play no part in the order.
-    if (tables.named.size() != h.named_count)
+    // Only the named table plays a part in the order; the local records are not read.
+    std::vector<objfmt::symbol_record> named;
+    if (objfmt::read_symbol_table(in, h.named_count, true, named, {names}) != objfmt::condition::OK)
         throw read_failure{"Error reading symbol table in file ", file_name};
-    for (objfmt::symbol_record& rec : tables.named) {
+    for (objfmt::symbol_record& rec : named) {
         uint8_t kind = rec.kind & 0x07;
         note_list list = list_for(kind, rec.symbol_flags);
         if (list == note_list::NONE) continue;

@@ -70,10 +70,11 @@ void print_symbols(objfmt::stream& in, uint64_t module_pos, const objfmt::module
                    const std::string& prefix, const options& opts, std::ostream& out) {
     const objfmt::name_rules names{std::numeric_limits<size_t>::max(),
                                    objfmt::name_end::NUL_OR_HIGH_BIT};
-    objfmt::symbol_tables tables; // a table cut short keeps its whole records
-    objfmt::load_symbol_tables(in, module_pos, h, tables, names);
+    std::vector<objfmt::symbol_record> named; // a table cut short keeps its whole records
+    if (in.seek(objfmt::part_pos(module_pos, h.named_pos)))
+        objfmt::read_symbol_table(in, h.named_count, true, named, {names});
     int column = 4;
-    for (const objfmt::symbol_record& rec : tables.named) {
+    for (const objfmt::symbol_record& rec : named) {
         if (opts.long_form || column == 4) {
             out << '\n';
             if (opts.file_prefix) out << prefix;
