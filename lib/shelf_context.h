@@ -19,7 +19,6 @@
 namespace lib::shelf {
 
 constexpr const char* BANNER = "shelf 3.6a 2-5-88\n";
-constexpr size_t NAME_BUFFER = host::PATH_NAME_LIMIT + 1; // file names and their NUL
 
 struct edit_flags {
     bool op_insert = false;       // a, i, b, r

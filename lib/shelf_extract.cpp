@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "lib/shelf_files.h"
 
 namespace lib::shelf {
 
@@ -39,7 +40,7 @@ void extract_module(context& cx, const module_at& m) {
     if (!plain_file_name(name))
         fatal(cx, "Cannot extract module '%s': its name is not a plain file name\n", name.c_str());
     const std::string file = name + cx.object_extension;
-    if (file.size() >= NAME_BUFFER) fatal(cx, "Name too long: %s\n", file.c_str());
+    check_name_length(cx, file);
     verbose(cx, "Extracting: %s\n", file.c_str());
 
     const std::string passing = passing_name(file);

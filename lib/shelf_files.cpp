@@ -10,10 +10,6 @@ namespace lib::shelf {
 
 namespace {
 
-void check_name_length(context& cx, const std::string& name) {
-    if (name.size() >= NAME_BUFFER) fatal(cx, "Name too long: %s\n", name.c_str());
-}
-
 void open_old_library(context& cx) {
     if (!cx.old_library.open(cx.library_name))
         fatal(cx, "Cannot open library: %s!\n", cx.library_name.c_str());
@@ -75,8 +71,17 @@ std::string make_temp_name(const std::string& library_name) {
     return host::temporary_file_name(library_name, ".$$$");
 }
 
+void check_name_length(context& cx, const std::string& name) {
+    if (name.size() > host::PATH_NAME_LIMIT) fatal(cx, "Name too long: %s\n", name.c_str());
+}
+
 void temp_is_an_input(context& cx, const std::string& name) {
     fatal(cx, "Cannot read %s: it is the temporary file of the library\n", name.c_str());
+}
+
+void note_input(context& cx, const std::string& path) {
+    if (cx.temp_created && host::names_one_of(path, {cx.temp_name})) temp_is_an_input(cx, path);
+    cx.input_files.push_back(path);
 }
 
 std::string module_file_path(const std::string& word, const std::string& extension) {
@@ -98,10 +103,9 @@ bool open_next_module_file(context& cx) {
         std::string path = module_file_path(*word, cx.object_extension);
         check_name_length(cx, path);
         cx.module_file.close();
-        if (cx.temp_created && host::names_one_of(path, {cx.temp_name})) temp_is_an_input(cx, path);
+        note_input(cx, path);
         if (!cx.module_file.open(path)) fatal(cx, "Cannot open input: %s\n", path.c_str());
         cx.module_path = path;
-        cx.input_files.push_back(path);
         verbose(cx, "Reading file '%s'\n", path.c_str());
         return true;
     }

@@ -21,8 +21,15 @@ std::string make_temp_name(const std::string& library_name);
 // file-name part (after the last '/', else the last '\') has no '.'.
 std::string module_file_path(const std::string& word, const std::string& extension);
 
+// Stops a run with a name longer than the host takes.
+void check_name_length(context& cx, const std::string& name);
+
 // Stops a run that would read the library's temporary file as one of its inputs.
 [[noreturn]] void temp_is_an_input(context& cx, const std::string& name);
+
+// Every module or list file passes here before it is opened: never the temporary file, and
+// remembered, so that a new library never takes the place of one of them.
+void note_input(context& cx, const std::string& path);
 
 // Opens the module file named by the next word (following -f list files on the way). False
 // when the words are used up.

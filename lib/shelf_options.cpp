@@ -167,9 +167,8 @@ void print_help(context& cx) {
 }
 
 void open_list_file(context& cx, const std::string& name) {
-    if (cx.temp_created && host::names_one_of(name, {cx.temp_name})) temp_is_an_input(cx, name);
+    note_input(cx, name);
     if (!cx.words.open_list(name)) fatal(cx, "Can't open -F file: %s\n", name.c_str());
-    cx.input_files.push_back(name);
     verbose(cx, "Reading -F file: %s\n", name.c_str());
 }
 
