@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace host {
 
@@ -34,6 +35,24 @@ inline void put_le16(uint8_t* p, uint16_t v) {
 inline void put_le32(uint8_t* p, uint32_t v) {
     put_le16(p, static_cast<uint16_t>(v));
     put_le16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+// The same, appended to a growing buffer (a value wider than the field is cut to it).
+inline void append_be16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+inline void append_be32(std::vector<uint8_t>& out, uint32_t v) {
+    append_be16(out, v >> 16);
+    append_be16(out, v);
+}
+inline void append_le16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void append_le32(std::vector<uint8_t>& out, uint32_t v) {
+    append_le16(out, v);
+    append_le16(out, v >> 16);
 }
 
 } // namespace host

@@ -1,4 +1,5 @@
 #include "objfmt/obj_writer.h"
+#include "host/bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,23 +15,13 @@ void pad4(std::vector<uint8_t>& out) {
 
 } // namespace
 
-void put_u16_le(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put_u32_le(std::vector<uint8_t>& out, uint32_t v) {
-    put_u16_le(out, v & 0xFFFF);
-    put_u16_le(out, v >> 16);
-}
-
 void put_symbol_record(std::vector<uint8_t>& out, const symbol_out& s, bool named) {
     out.push_back(s.kind);
     out.push_back(s.flags);
-    put_u16_le(out, s.value & 0xFFFF);
-    if (s.flags & SF_VALUE_HIGH) put_u16_le(out, s.value >> 16);
-    if (s.flags & SF_CODE_COUNT) put_u16_le(out, s.code_count);
-    if (s.flags & SF_DATA_COUNT) put_u16_le(out, s.data_count);
+    host::append_le16(out, s.value & 0xFFFF);
+    if (s.flags & SF_VALUE_HIGH) host::append_le16(out, s.value >> 16);
+    if (s.flags & SF_CODE_COUNT) host::append_le16(out, s.code_count);
+    if (s.flags & SF_DATA_COUNT) host::append_le16(out, s.data_count);
     if (named) {
         out.insert(out.end(), s.name.begin(), s.name.end());
         out.push_back(0);
@@ -51,10 +42,10 @@ uint8_t put_int(std::vector<uint8_t>& out, int64_t n) {
         put_number12(out, item_byte(item_kind::MEDINT), uint32_t(n + 2048));
     } else if (n >= -32768 && n <= 32767) {
         out.push_back(item_byte(item_kind::LRGINT));
-        put_u16_le(out, uint32_t(n));
+        host::append_le16(out, uint32_t(n));
     } else {
         out.push_back(item_byte(item_kind::HUGINT));
-        put_u32_le(out, uint32_t(n));
+        host::append_le32(out, uint32_t(n));
         return 4;
     }
     return 2;

@@ -65,9 +65,6 @@ bool write_module(const module_out& m, std::vector<uint8_t>& bytes, std::string&
 
 // ---- encoders for the item stream ----
 
-void put_u16_le(std::vector<uint8_t>& out, uint32_t v);
-void put_u32_le(std::vector<uint8_t>& out, uint32_t v);
-
 void put_symbol_record(std::vector<uint8_t>& out, const symbol_out& s, bool named);
 
 // An item whose class carries a 12-bit number: class byte | low nibble, then the high byte.

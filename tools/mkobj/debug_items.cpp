@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "host/bytes.h"
 #include "objfmt/obj_reader.h"
 
 namespace fixture {
@@ -29,7 +30,7 @@ void put_type(token_reader& r, std::vector<uint8_t>& out) {
     int64_t tag = 0;
     if (!parse_number(rest, 0, 0xFFFF, tag))
         r.fail("type '" + text + "' needs a tag number 0..65535 after ':'");
-    put_u16_be(out, static_cast<uint32_t>(tag));
+    host::append_be16(out, static_cast<uint32_t>(tag));
 }
 
 } // namespace
@@ -40,7 +41,7 @@ void put_debug_item(const char* what, uint8_t code, token_reader& r, std::vector
     bool member = std::islower(static_cast<unsigned char>(what[0]));
     if (member) {
         put_name(out, r.name("member name"));
-        put_u16_be(out, uint32_t(r.number("member offset", 0, 0xFFFF)));
+        host::append_be16(out, uint32_t(r.number("member offset", 0, 0xFFFF)));
         if (std::strcmp(what, "field") == 0) {
             out.push_back(uint8_t(r.number("bit position", 0, 255)));
             out.push_back(uint8_t(r.number("bit width", 0, 255)));
@@ -50,11 +51,13 @@ void put_debug_item(const char* what, uint8_t code, token_reader& r, std::vector
     }
     switch (code) {
     case objfmt::DBG_BLOCK:
-    case objfmt::DBG_SOURCE_LINE: put_u16_be(out, uint32_t(r.number(what, 0, 0xFFFF))); break;
+    case objfmt::DBG_SOURCE_LINE:
+        host::append_be16(out, uint32_t(r.number(what, 0, 0xFFFF)));
+        break;
     case objfmt::DBG_AUTO:
     case objfmt::DBG_ARG:
         put_name(out, r.name("name"));
-        put_u16_be(out, uint32_t(r.number("frame offset", -32768, 0xFFFF)));
+        host::append_be16(out, uint32_t(r.number("frame offset", -32768, 0xFFFF)));
         put_type(r, out);
         break;
     case objfmt::DBG_REG:
@@ -66,11 +69,11 @@ void put_debug_item(const char* what, uint8_t code, token_reader& r, std::vector
     case objfmt::DBG_STATIC:
     case objfmt::DBG_FILE_STATIC:
         put_name(out, r.name("name"));
-        put_u16_be(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
+        host::append_be16(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
         put_type(r, out);
         break;
     case objfmt::DBG_GLOBAL:
-        put_u16_be(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
+        host::append_be16(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
         put_type(r, out);
         break;
     case objfmt::DBG_TYPEDEF:
@@ -79,13 +82,13 @@ void put_debug_item(const char* what, uint8_t code, token_reader& r, std::vector
         break;
     case objfmt::DBG_STRUCT_TAG: put_name(out, r.name("name")); break;
     case objfmt::DBG_STRUCT_DEF:
-        put_u16_be(out, uint32_t(r.number("tag number", 0, 0xFFFF)));
-        put_u16_be(out, uint32_t(r.number("member count", 0, 0xFFFF)));
-        put_u16_be(out, uint32_t(r.number("structure size", 0, 0xFFFF)));
+        host::append_be16(out, uint32_t(r.number("tag number", 0, 0xFFFF)));
+        host::append_be16(out, uint32_t(r.number("member count", 0, 0xFFFF)));
+        host::append_be16(out, uint32_t(r.number("structure size", 0, 0xFFFF)));
         break;
     case objfmt::DBG_SOURCE_FILE:
         put_name(out, r.name("name"));
-        put_u32_be(out, uint32_t(r.number("date", -0x80000000LL, 0xFFFFFFFFLL)));
+        host::append_be32(out, uint32_t(r.number("date", -0x80000000LL, 0xFFFFFFFFLL)));
         break;
     }
 }

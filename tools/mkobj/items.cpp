@@ -1,5 +1,6 @@
 #include "tools/mkobj/items.h"
 
+#include "host/bytes.h"
 #include "objfmt/obj_reader.h"
 #include "objfmt/obj_writer.h"
 #include "tools/mkobj/debug_items.h"
@@ -89,12 +90,12 @@ uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& ou
         break;
     case operand_form::U16:
         out.push_back(code);
-        put_u16_le(
+        host::append_le16(
             out, uint32_t(r.number(row.name, row.kind == item_kind::LRGINT ? -32768 : 0, 0xFFFF)));
         break;
     case operand_form::U32:
         out.push_back(code);
-        put_u32_le(out, uint32_t(r.number(row.name, -0x80000000LL, 0xFFFFFFFFLL)));
+        host::append_le32(out, uint32_t(r.number(row.name, -0x80000000LL, 0xFFFFFFFFLL)));
         break;
     case operand_form::FLAG: {
         const token& field = r.take("SEGREL field (dst or src)");

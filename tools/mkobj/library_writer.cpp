@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "host/bytes.h"
 #include "lib/library.h"
 #include "tools/mkobj/file_tail.h"
 #include "tools/mkobj/module_writer.h"
@@ -123,14 +124,14 @@ std::vector<uint8_t> encode_block(const member_desc& m, const std::vector<member
                                   size_t index) {
     const block_desc& b = m.block;
     std::vector<uint8_t> out;
-    put_u16_le(out, b.magic);
+    host::append_le16(out, b.magic);
     uint64_t next = 0;
     for (size_t i = index + 1; i < members.size() && !next; ++i)
         if (members[i].is_block) next = members[i].offset / 4;
     if (next > 0xFFFF) fail(b.line, "the next block lies beyond offset unit 0xFFFF");
-    put_u16_le(out, b.next.value_or(uint16_t(next)));
+    host::append_le16(out, b.next.value_or(uint16_t(next)));
     for (const entry_desc& e : b.entries) {
-        put_u16_le(out, label_offset(e, members));
+        host::append_le16(out, label_offset(e, members));
         out.insert(out.end(), e.symbol.begin(), e.symbol.end());
         out.push_back(0);
         if (out.size() > lib::DIRECTORY_BLOCK_SIZE)

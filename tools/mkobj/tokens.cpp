@@ -163,13 +163,4 @@ void token_reader::expect_end() {
     if (!at_end()) fail("unexpected '" + s_.tokens[next_].text + "'");
 }
 
-void put_u16_be(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-void put_u32_be(std::vector<uint8_t>& out, uint32_t v) {
-    put_u16_be(out, v >> 16);
-    put_u16_be(out, v & 0xFFFF);
-}
-
 } // namespace fixture

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "objfmt/obj_writer.h"
-
 namespace fixture {
 
 struct description_error : std::runtime_error {
@@ -55,11 +53,5 @@ class token_reader {
 bool parse_number(const std::string& text, int64_t lo, int64_t hi, int64_t& value);
 // Parses one byte written as 1 or 2 hex digits, with or without 0x.
 bool parse_hex_byte(const std::string& text, uint8_t& byte);
-
-// Little-endian appenders (the module writer's) and big-endian ones.
-using objfmt::put_u16_le;
-using objfmt::put_u32_le;
-void put_u16_be(std::vector<uint8_t>& out, uint32_t v);
-void put_u32_be(std::vector<uint8_t>& out, uint32_t v);
 
 } // namespace fixture
