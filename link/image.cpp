@@ -131,9 +131,9 @@ void zero_fill_tail(context& ctx) {
 void image_create(context& ctx) {
     ctx.image = std::make_unique<image_state>();
     image_state& im = img(ctx);
-    // Written under a passing name, the image takes its own name only when it is complete;
-    // a name it could not take (a directory, a device) is refused before any work.
-    if (!host::may_replace(ctx.opt.output_name) || !im.file.create(image_temp_name(ctx)))
+    // Written under a passing name, the image takes its own name only when it is complete
+    // (a name it could not take was refused before the link began).
+    if (!im.file.create(image_temp_name(ctx)))
         fatal(ctx, "Cannot create output file: %s", ctx.opt.output_name.c_str());
     im.temp_created = true;
     const size_t pages = static_cast<size_t>(ctx.layout.output_size) / PAGE_SIZE + 1;
@@ -228,7 +228,7 @@ void image_abandon(context& ctx) {
 }
 
 std::string image_temp_name(const context& ctx) {
-    return ctx.opt.output_name + ".$$$";
+    return passing_name(ctx.opt.output_name);
 }
 
 void write_start_stub(context& ctx) {
