@@ -13,6 +13,8 @@ namespace elf2obj {
 
 enum class part { CODE, DATA, BSS, NONE };
 constexpr size_t PARTS = 3;
+// The symbol kind of a definition in each part.
+constexpr uint8_t KIND_OF_PART[PARTS] = {objfmt::KIND_PG, objfmt::KIND_DT, objfmt::KIND_BS};
 
 // What a relocation's symbol S stands for in the module.
 struct symbol_ref {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "elf2obj/mapper.h"
+#include "host/print.h"
 
 namespace elf2obj {
 
@@ -23,9 +24,7 @@ bool has_code(const elf_object& obj) {
 
 void check_object(mapper& m) {
     if (!(m.obj.flags & EF_M68000) && !m.opt.any_cpu && has_code(m.obj)) {
-        char flags[16];
-        std::snprintf(flags, sizeof flags, "0x%08x", unsigned(m.obj.flags));
-        m.error(std::string("not marked as 68000 code (flags ") + flags +
+        m.error("not marked as 68000 code (flags " + host::format("0x%08x", unsigned(m.obj.flags)) +
                 "): compile with -m68000 (or convert with --any-cpu if it runs on a 68000)");
     }
     for (size_t i : m.obj.rel_sections)

@@ -19,16 +19,13 @@
 // never CODEREF/DATAREF: those carry no hunk, so WREL would take them for data.
 #include <elf.h>
 
-#include <cstdio>
-
 #include "elf2obj/mapper.h"
 #include "host/bytes.h"
+#include "host/print.h"
 
 namespace elf2obj {
 
 namespace {
-
-constexpr uint8_t KIND_OF_PART[PARTS] = {objfmt::KIND_PG, objfmt::KIND_DT, objfmt::KIND_BS};
 
 const char* const PIC_ADVICE =
     "position-independent code cannot go into ROM: compile with -fno-pic (or -mpcrel "
@@ -69,10 +66,8 @@ struct site {
                s.where == part::CODE;
     }
     std::string place_text() const {
-        char place[64];
-        std::snprintf(place, sizeof place, ", offset 0x%x: ", unsigned(sec_off));
-        return "section " + sec.name + place + type_name + " against " + symbol_name(m, r.sym) +
-               ": ";
+        return "section " + sec.name + host::format(", offset 0x%x: ", unsigned(sec_off)) +
+               type_name + " against " + symbol_name(m, r.sym) + ": ";
     }
     void fail(const std::string& what) const { m.error(place_text() + what); }
     // The linker writes a word or byte cut to size without a range check, where GNU ld

@@ -21,8 +21,6 @@ namespace {
 
 constexpr size_t MAX_NAME = 63; // the linker reads names into 64-byte buffers
 
-constexpr uint8_t KIND_OF_PART[PARTS] = {objfmt::KIND_PG, objfmt::KIND_DT, objfmt::KIND_BS};
-
 bool is_global(const elf_symbol& s) {
     return s.bind == STB_GLOBAL || s.bind == STB_WEAK;
 }
