@@ -53,9 +53,8 @@ void order_named(mapper& m) {
         m.error(std::to_string(count) + " symbols are referenced, over the " +
                 std::to_string(MAX_REFERENCED) + " that items can name: split the source");
     for (auto& [pos, record] : m.gblsym_at) {
-        uint32_t n = new_number[record];
-        m.items[pos] = uint8_t(objfmt::item_byte(objfmt::item_kind::GBLSYM) | (n & 0x0F));
-        m.items[pos + 1] = uint8_t(n >> 4);
+        objfmt::set_number12(&m.items[pos], objfmt::item_byte(objfmt::item_kind::GBLSYM),
+                             new_number[record]);
     }
     m.named = std::move(ordered);
 }

@@ -28,9 +28,14 @@ void put_symbol_record(std::vector<uint8_t>& out, const symbol_out& s, bool name
     }
 }
 
+void set_number12(uint8_t* at, uint8_t cls, uint32_t n) {
+    at[0] = uint8_t(cls | (n & 0x0F));
+    at[1] = uint8_t(n >> 4);
+}
+
 void put_number12(std::vector<uint8_t>& out, uint8_t cls, uint32_t n) {
-    out.push_back(uint8_t(cls | (n & 0x0F)));
-    out.push_back(uint8_t(n >> 4));
+    out.resize(out.size() + 2);
+    set_number12(&out[out.size() - 2], cls, n);
 }
 
 uint8_t put_int(std::vector<uint8_t>& out, int64_t n) {

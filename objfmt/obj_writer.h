@@ -69,6 +69,8 @@ void put_symbol_record(std::vector<uint8_t>& out, const symbol_out& s, bool name
 
 // An item whose class carries a 12-bit number: class byte | low nibble, then the high byte.
 void put_number12(std::vector<uint8_t>& out, uint8_t item_class_byte, uint32_t n);
+// The same two bytes written over ones already in place (a number assigned later).
+void set_number12(uint8_t* at, uint8_t item_class_byte, uint32_t n);
 
 // The shortest literal value item that holds n (SMLINT, SMLNEG, MEDINT, LRGINT, HUGINT);
 // returns the bytes it places when it stands at top level (2, or 4 for HUGINT).
