@@ -5,6 +5,7 @@
 //   control bits: 0 -v, 1 -x, 2 +a, 3 +d 8000, 4 the library goes into overlay 1,
 //                 5 -m, 6 +c 1000, 7 +u 20000 +s 100
 #include "fuzz/fuzz_support.h"
+#include "host/bytes.h"
 #include "imgfmt/image_format.h"
 #include "link/driver.h"
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // leaves none, or one whose magic word is 0; a fatal error leaves none.
     const fuzzing::bytes image = s.read("img");
     const bool exists = s.exists("img");
-    const unsigned magic = image.size() >= 2 ? image[0] << 8 | image[1] : 0xFFFFFFFF;
+    const unsigned magic = image.size() >= 2 ? host::get_be16(image.data()) : 0xFFFFFFFF;
     if (status == 0 && magic != imgfmt::IMAGE_MAGIC && magic != imgfmt::IMAGE_MAGIC_BASES)
         fuzzing::violation("a clean link left no image with a valid magic word");
     if (status != 0 && exists && magic != imgfmt::IMAGE_MAGIC_FAILED)

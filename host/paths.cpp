@@ -11,6 +11,12 @@ size_t component_start(std::string_view path, size_t at) {
     return sep == std::string_view::npos ? 0 : sep + 1;
 }
 
+// True when the dot at `dot` begins its path component (only dots stand between it and the
+// '/' or '\' before it, or the start of the path).
+bool dot_begins_component(std::string_view path, size_t dot) {
+    return path.find_first_not_of('.', component_start(path, dot)) > dot;
+}
+
 // The last dot at or after `start` that starts an extension; npos when none does.
 size_t last_extension_dot(std::string_view path, size_t start) {
     for (size_t dot = path.rfind('.'); dot != std::string_view::npos && dot >= start;
@@ -29,10 +35,6 @@ std::string with_extension_at(std::string_view path, size_t dot, std::string_vie
 
 const char* standard_input_name() {
     return "/dev/stdin";
-}
-
-bool dot_begins_component(std::string_view path, size_t dot) {
-    return path.find_first_not_of('.', component_start(path, dot)) > dot;
 }
 
 size_t first_extension_dot(std::string_view path) {

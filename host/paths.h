@@ -16,10 +16,6 @@ constexpr size_t PATH_NAME_LIMIT = 4095;
 // The name under which a program opens its standard input as a file.
 const char* standard_input_name();
 
-// True when the dot at `dot` begins its path component (only dots stand between it and the
-// '/' or '\' before it, or the start of the path).
-bool dot_begins_component(std::string_view path, size_t dot);
-
 // The first dot of `path`, in any component, that starts an extension; npos when none does.
 // motgen's and intelgen's output base name ends here; shelf adds ".lib" to a library name
 // without one.
