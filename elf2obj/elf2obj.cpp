@@ -102,20 +102,6 @@ bool parse(const std::vector<std::string>& args, command_line& cl, host::console
 constexpr const char* TEMP_SUFFIX = ".elf2obj-tmp";
 constexpr const char* MODULES_SUFFIX = ".elf2obj-mods";
 
-// The whole file; false (errno set) when it cannot be opened or read to its end.
-bool read_bytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    host::in_file in;
-    if (!in.open(path)) return false;
-    const std::optional<uint64_t> size = in.size();
-    if (size) bytes.reserve(size_t(*size));
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = in.read(buf, sizeof buf)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    // A read that stopped early failed: a cut copy would convert as a smaller object.
-    return !size || bytes.size() == *size;
-}
-
 // Through a temporary file and a rename: a failed run leaves an existing file as it was.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return host::replace_file(path, path + TEMP_SUFFIX, bytes);
@@ -157,7 +143,8 @@ struct converter {
 
     bool convert(const std::string& input) {
         std::vector<uint8_t> bytes;
-        if (!read_bytes(input, bytes)) return fail(input, host::error_text());
+        if (host::read_whole_file(input, UINT64_MAX, bytes) != host::whole_read::OK)
+            return fail(input, host::error_text());
         if (is_archive(bytes)) return convert_archive(input, bytes);
         const std::string out = cl.output.empty() ? host::elf_object_output_name(input) : cl.output;
         if (replaces_an_input(out))

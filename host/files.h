@@ -4,6 +4,7 @@
 // time without a system call per byte.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -108,6 +109,31 @@ class text_reader {
 };
 
 bool remove_file(const std::string& path);
+
+enum class whole_read { OK, CANNOT_OPEN, TOO_LARGE, CANNOT_READ };
+// The whole of a file (or pipe), read to its end into `out`, a std::string or a byte vector.
+// More than `limit` bytes is TOO_LARGE; CANNOT_OPEN and CANNOT_READ leave errno set.
+template <class Bytes>
+whole_read read_whole_file(const std::string& path, uint64_t limit, Bytes& out) {
+    in_file in;
+    if (!in.open(path)) return whole_read::CANNOT_OPEN;
+    if (std::optional<uint64_t> size = in.size()) {
+        if (*size > limit) return whole_read::TOO_LARGE;
+        out.reserve(static_cast<size_t>(*size));
+    }
+    out.clear();
+    unsigned char buf[65536];
+    while (size_t n = in.read(buf, sizeof buf)) {
+        if (out.size() + n > limit) return whole_read::TOO_LARGE;
+        out.insert(out.end(), buf, buf + n);
+    }
+    // A read that stopped before the end the file's size promised failed.
+    const std::optional<uint64_t> size = in.size();
+    if (!size || out.size() >= *size) return whole_read::OK;
+    if (errno == 0) errno = EIO;
+    return whole_read::CANNOT_READ;
+}
+
 // Writes `bytes` to `temp` and renames it to `path`, so a failed run leaves an existing file as
 // it was; on failure the temporary file is removed.
 bool replace_file(const std::string& path, const std::string& temp,

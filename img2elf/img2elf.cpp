@@ -33,19 +33,16 @@ struct run_error {
 };
 
 template <class Bytes> Bytes read_whole(const std::string& name, uint64_t limit, const char* what) {
-    host::in_file f;
-    if (!f.open(name)) {
-        std::string cause = "cannot open " + std::string(what) + ": " + host::error_text();
-        throw run_error{name, cause};
-    }
-    std::optional<uint64_t> size = f.size();
-    if (!size) throw run_error{name, "cannot read: " + host::error_text()};
-    if (*size > limit)
+    Bytes bytes;
+    switch (host::read_whole_file(name, limit, bytes)) {
+    case host::whole_read::OK: return bytes;
+    case host::whole_read::CANNOT_OPEN:
+        throw run_error{name, "cannot open " + std::string(what) + ": " + host::error_text()};
+    case host::whole_read::TOO_LARGE:
         throw run_error{name, "larger than any " + std::string(what) + " of a 68000 program"};
-    Bytes bytes(*size, 0);
-    if (f.read(bytes.data(), bytes.size()) != bytes.size())
-        throw run_error{name, "cannot read: " + host::error_text()};
-    return bytes;
+    case host::whole_read::CANNOT_READ: break;
+    }
+    throw run_error{name, "cannot read: " + host::error_text()};
 }
 
 // The listing is written by the linker only when asked (-t).

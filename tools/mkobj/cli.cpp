@@ -25,16 +25,6 @@ std::string default_output(const std::string& description) {
     return description.substr(0, dot);
 }
 
-bool read_text(const std::string& path, std::string& text) {
-    host::in_file in;
-    if (!in.open(path)) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = in.read(buf, sizeof buf)) > 0)
-        text.append(buf, n);
-    return true;
-}
-
 // Through a temporary file and a rename: a failed run leaves an existing file as it was.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return host::replace_file(path, path + ".mkobj-tmp", bytes);
@@ -70,7 +60,7 @@ int run(const std::vector<std::string>& args, host::console& con) {
     }
 
     std::string text;
-    if (!read_text(description, text)) {
+    if (host::read_whole_file(description, UINT64_MAX, text) != host::whole_read::OK) {
         con.err << "mkobj: " << description << ": " << host::error_text() << "\n";
         return 1;
     }
