@@ -70,11 +70,13 @@ in_file& in_file::operator=(in_file&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = other.fd_;
+        in_memory_ = other.in_memory_;
         buf_ = std::move(other.buf_);
         pos_ = other.pos_;
         len_ = other.len_;
         base_ = other.base_;
         other.fd_ = -1;
+        other.in_memory_ = false;
         other.pos_ = other.len_ = 0;
         other.base_ = 0;
     }
@@ -98,9 +100,17 @@ bool in_file::open(const std::string& path) {
     return true;
 }
 
+void in_file::open_bytes(std::vector<unsigned char> bytes) {
+    close();
+    in_memory_ = true;
+    buf_ = std::move(bytes);
+    len_ = buf_.size();
+}
+
 void in_file::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    in_memory_ = false;
     pos_ = len_ = 0;
     base_ = 0;
 }
@@ -132,6 +142,14 @@ size_t in_file::read(void* dst, size_t n) {
 }
 
 bool in_file::seek(uint64_t pos) {
+    if (in_memory_) {
+        // Past the end, as a file's lseek allows: every read there finds the end.
+        const bool inside = pos <= buf_.size();
+        base_ = inside ? 0 : pos;
+        len_ = inside ? buf_.size() : 0;
+        pos_ = inside ? static_cast<size_t>(pos) : 0;
+        return true;
+    }
     if (fd_ < 0) return false;
     if (pos >= base_ && pos <= base_ + len_) {
         pos_ = static_cast<size_t>(pos - base_);
@@ -144,6 +162,7 @@ bool in_file::seek(uint64_t pos) {
 }
 
 std::optional<uint64_t> in_file::size() const {
+    if (in_memory_) return buf_.size();
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);

@@ -14,7 +14,8 @@
 
 namespace host {
 
-// Buffered, seekable reader of a binary file.
+// Buffered, seekable reader of a binary file, or of bytes already in memory (`open_bytes`),
+// so that one reader serves a file on disk and a module just built.
 class in_file {
   public:
     in_file() = default;
@@ -25,7 +26,8 @@ class in_file {
     in_file& operator=(in_file&& other) noexcept;
 
     bool open(const std::string& path); // false when the file cannot be opened (errno kept)
-    bool is_open() const { return fd_ >= 0; }
+    void open_bytes(std::vector<unsigned char> bytes); // reads these bytes as the whole file
+    bool is_open() const { return fd_ >= 0 || in_memory_; }
     void close();
 
     // Next byte 0..255, or -1 at the end of the file or on a read error.
@@ -49,6 +51,7 @@ class in_file {
   private:
     bool refill();
     int fd_ = -1;
+    bool in_memory_ = false; // buf_ holds the whole file
     std::vector<unsigned char> buf_;
     size_t pos_ = 0, len_ = 0;
     uint64_t base_ = 0; // file position of buf_[0]

@@ -47,3 +47,53 @@ TEST(Files, RenameNeverSwapsASpecialFileForAPlainOne) {
 }
 
 } // namespace
+
+namespace {
+
+// One walk over a reader: bytes taken one at a time, in runs and in place, seeks back, forward
+// and past the end, each step's result and position written down.
+std::string walk(host::in_file& in) {
+    std::string log;
+    auto note = [&](const std::string& what) {
+        log += what + "@" + std::to_string(in.tell()) + " ";
+    };
+    note("size" + std::to_string(in.size().value_or(0)));
+    note("get" + std::to_string(in.get()));
+    std::vector<unsigned char> run(70000);
+    note("read" + std::to_string(in.read(run.data(), run.size())) + "/" +
+         std::to_string(run[69999]));
+    auto ahead = in.buffered();
+    note("ahead" + std::to_string(ahead.empty() ? -1 : ahead[0]));
+    in.skip(std::min<size_t>(ahead.size(), 3));
+    note("get" + std::to_string(in.get()));
+    for (uint64_t to : {5u, 99999u, 100000u, 250000u, 7u}) {
+        note("seek" + std::to_string(in.seek(to)));
+        note("get" + std::to_string(in.get()));
+    }
+    note("read" + std::to_string(in.read(run.data(), run.size())));
+    return log;
+}
+
+TEST(Files, BytesInMemoryReadAsTheSameFileOnDisk) {
+    ts::scratch_dir dir;
+    ts::bytes content(100000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    ts::write_file("file", content);
+    host::in_file on_disk;
+    ASSERT_TRUE(on_disk.open("file"));
+    host::in_file in_memory;
+    in_memory.open_bytes({content.begin(), content.end()});
+    EXPECT_TRUE(in_memory.is_open());
+    EXPECT_EQ(walk(in_memory), walk(on_disk));
+
+    host::in_file moved = std::move(in_memory);
+    EXPECT_TRUE(moved.is_open());
+    EXPECT_FALSE(in_memory.is_open());
+    EXPECT_TRUE(moved.seek(99999));
+    EXPECT_EQ(moved.get(), content[99999]);
+    moved.close();
+    EXPECT_FALSE(moved.is_open());
+}
+
+} // namespace
