@@ -9,9 +9,9 @@
 # romlink (-t -v), writes the S-record files of an even/odd ROM pair (motgen -e / -o) and
 # an Intel hex file (intelgen), and an ELF file of the program for disassemblers and debuggers
 # (img2elf), and runs the ROM pair from reset on a simulated 68000 board (romrun), showing what
-# the program left in RAM. Then the C example (examples/c): compiled with m68k-linux-gnu-gcc, converted by
+# the program left in RAM and tracing every instruction. Then the C example (examples/c): compiled with m68k-linux-gnu-gcc, converted by
 # elf2obj, linked with the legacy start-up and libraries and the C run-time library into a ROM
-# (S-records, Intel hex) run on romrun from its S-record pair, and with the Linux start-up into a program that runs under qemu-m68k.
+# (S-records, Intel hex, ELF) run on romrun from its S-record pair, and with the Linux start-up into a program that runs under qemu-m68k.
 # Last, ROM production on a second link of the demo, demo-crc, with the module romsum: a CRC-32
 # and a 16-bit sum stored in the ROM by romlink (--checksum) within a 64 KB budget
 # (--rom-size), why each library module was linked (--why), the sums of its two chips as an
@@ -45,7 +45,7 @@ mkdir -p "$work/lib"
 cd "$work"
 # Remove what an earlier run left, and only that.
 rm -f ./*.r rt.in rt.lst rt.symlist main.dump demo demo.sym demo.map \
-      demo.e00 demo.o00 demo.h00 demo.elf demo.run lib/rt.lib lib/rt.\$\$\$ \
+      demo.e00 demo.o00 demo.h00 demo.elf demo.run demo.trace lib/rt.lib lib/rt.\$\$\$ \
       demo-crc demo-crc.map demo-crc.why demo-crc.e00 demo-crc.o00 demo-crc.sums demo-crc.verify
 
 step() { printf '\n== %s\n' "$*"; }
@@ -92,15 +92,16 @@ step "ELF file for objdump and gdb (img2elf --reset-vector demo)"
 "$bin/img2elf" --reset-vector demo
 echo "demo.elf"
 
-step "run the ROM pair from reset (romrun -v -s demo.sym --ram __H1_org:64K ... demo.e00 demo.o00)"
+step "run the ROM pair from reset (romrun -v -s demo.sym --ram __H1_org:64K ... --trace=demo.trace demo.e00 demo.o00)"
 # The board: the two 32 KB chips at 0, 64 KB of RAM where the data was linked. The start-up
 # copies the data, main leaves the greeting in buffer, its length and checksum, and the
 # processor stops (status 123) with the stack back at _Storg_. romrun reports on the error
-# output, which goes to demo.run.
+# output, which goes to demo.run; demo.trace has a line for every instruction the run took.
 status=0
 "$bin/romrun" -v -s demo.sym --chip-size 32 --ram __H1_org:64K --dump buffer:32 --dump length:2 \
-    --dump sum:2 demo.e00 demo.o00 2> demo.run || status=$?
+    --dump sum:2 --trace=demo.trace demo.e00 demo.o00 2> demo.run || status=$?
 cat demo.run
+echo "demo.trace: $(wc -l < demo.trace) instructions, the last: $(tail -n 1 demo.trace)"
 expect_in() { grep -qF -- "$2" "$1" || { echo "run.sh: $1 does not show: $2" >&2; exit 1; }; }
 [ "$status" -eq 123 ] || { echo "run.sh: romrun ended with status $status, not 123 (stopped)" >&2; exit 1; }
 expect_in demo.run "10001E  68 65 6C 6C 6F 20 66 72 6F 6D 20 52 4F 4D 21 00  |hello from ROM!.|"
@@ -113,24 +114,27 @@ step "C example: compile with GCC and convert (elf2obj --pcrel cdemo.o glue.o)"
 # and calls the legacy checksum of lib/rt.lib through glue.S. Its files go to c/.
 mkdir -p c
 cd c
-rm -f cdemo.o glue.o cdemo.r glue.r cdemo cdemo.sym cdemo.e00 cdemo.o00 cdemo.h00 cdemo.run \
+rm -f cdemo.o glue.o cdemo.r glue.r cdemo cdemo.sym cdemo.e00 cdemo.o00 cdemo.h00 cdemo.elf cdemo.run \
       cdemo-linux cdemo-linux.sym cdemo-linux.elf
 # The PC-relative model's flags, hermetic (the run-time's and GCC's own headers only), as the
-# build states them (cmake/m68k.cmake writes m68k-flags.sh).
+# build states them (cmake/m68k.cmake writes m68k-flags.sh). cdemo.c keeps its frame pointer:
+# without line or call-frame information gdb finds a caller through a6 alone (finish, nexti
+# over a call, backtrace).
 . "$build/m68k-flags.sh"
 # shellcheck disable=SC2086 # the flags are words
-m68k-linux-gnu-gcc $M68K_CFLAGS_pcrel -c "$here/c/cdemo.c" -o cdemo.o
+m68k-linux-gnu-gcc $M68K_CFLAGS_pcrel -fno-omit-frame-pointer -c "$here/c/cdemo.c" -o cdemo.o
 m68k-linux-gnu-gcc -m68000 -c "$here/c/glue.S" -o glue.o
 "$bin/elf2obj" --pcrel cdemo.o glue.o
 # The C run-time library (c68pc.lib) and the Linux start-up lie in <build-dir>/lib, the legacy
 # library in ../lib; the relative path keeps the names romlink opens short.
 clib="../lib;$(realpath --relative-to=. "$build/lib")"
 
-step "C example: ROM (romlink -t +d 100000 +s 400 -o cdemo ../startup cdemo glue -lc68pc -lrt)"
+step "C example: ROM (romlink -t +d 100000 +s 400 -o cdemo ../startup cdemo glue -lc68pc -lrt), its ELF file for gdb"
 CLIB68=$clib "$bin/romlink" -t +d 100000 +s 400 -o cdemo ../startup cdemo glue -lc68pc -lrt
 "$bin/motgen" -e -p32 cdemo
 "$bin/motgen" -o -p32 cdemo
 "$bin/intelgen" -p64 cdemo
+"$bin/img2elf" --reset-vector cdemo
 
 step "C example: the ROM pair on romrun (romrun -v -s cdemo.sym --ram __H1_org:64K ... cdemo.e00 cdemo.o00)"
 # main returns 42 in d0 when both checksums agree; the legacy start-up then stops.
@@ -186,8 +190,9 @@ odd ROM (S-records)   $work/demo.o00
 Intel hex             $work/demo.h00
 ELF file              $work/demo.elf
 run on romrun         $work/demo.run
+its trace             $work/demo.trace
 C example             $work/c/cdemo.r, glue.r (from GCC's objects, by elf2obj)
-C example ROM         $work/c/cdemo, cdemo.sym, cdemo.e00, cdemo.o00, cdemo.h00, cdemo.run
+C example ROM         $work/c/cdemo, cdemo.sym, cdemo.e00, cdemo.o00, cdemo.h00, cdemo.elf, cdemo.run
 C example for qemu    $work/c/cdemo-linux.elf (exit status 42)
 ROM with checksums    $work/demo-crc, demo-crc.map, demo-crc.why (romlink --checksum, --why)
 its chips             $work/demo-crc.e00, demo-crc.o00, demo-crc.sums, demo-crc.verify

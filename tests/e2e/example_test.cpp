@@ -29,6 +29,7 @@ const std::vector<std::string> OUTPUTS = {
     "demo.h00",   // intelgen: Intel hex
     "demo.elf",   // img2elf --reset-vector: the program as an ELF file
     "demo.run",   // romrun -v on the ROM pair: how the run ended, registers, RAM left behind
+    "demo.trace", // romrun --trace=demo.trace: every instruction of that run, with its symbol
     // ROM production on a second link of the demo with checksum slots.
     "demo-crc",        // romlink --checksum rom_crc=crc32 --checksum rom_sum=sum16
     "demo-crc.map",    // its size line, hunk map, ROM budget and checksum lines (-v)
@@ -43,8 +44,8 @@ const std::vector<std::string> OUTPUTS = {
 // are not compared with reviewed files (run.sh checks the exit status of the qemu run).
 const std::vector<std::string> C_FILES = {
     "cdemo",     "cdemo-linux", "cdemo-linux.elf", "cdemo-linux.sym", "cdemo.e00",
-    "cdemo.h00", "cdemo.o",     "cdemo.o00",       "cdemo.r",         "cdemo.run",
-    "cdemo.sym", "glue.o",      "glue.r"};
+    "cdemo.elf", "cdemo.h00",   "cdemo.o",         "cdemo.o00",       "cdemo.r",
+    "cdemo.run", "cdemo.sym",   "glue.o",          "glue.r"};
 
 // Everything else in the work folder: the object modules and topo's input.
 const std::vector<std::string> INPUTS = {"checksum.r", "main.r",   "memcpy.r",

@@ -1,6 +1,7 @@
 // gdb-multiarch against romrun --gdb on the bundled example's ROM pair and demo.elf (the
-// reviewed files of tests/e2e/expected): each case is one gdb -batch session, checked for the
-// lines gdb and romrun print. The README's session is the first case.
+// reviewed files of tests/e2e/expected), and on the C example's ROM pair and cdemo.elf as
+// examples/run.sh builds them: each case is one gdb -batch session, checked for the lines gdb
+// and romrun print. The README's sessions are among the cases.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,21 +56,22 @@ const session_case CASES[] = {
       "[Inferior 1 (Remote target) killed]"}},
 };
 
-class GdbSession : public testing::TestWithParam<session_case> {};
+const std::string SOURCE = ROM68_SOURCE_DIR;
 
-TEST_P(GdbSession, ShowsWhatGdbShouldShow) {
-    if (ts::run_command("command -v gdb-multiarch >/dev/null") != 0)
-        GTEST_SKIP() << "gdb-multiarch is not installed (./setup.sh installs it)";
-    const session_case& c = GetParam();
+bool have_gdb() {
+    return ts::run_command("command -v gdb-multiarch >/dev/null") == 0;
+}
+
+// One session on the ROM pair NAME.e00/NAME.o00 in `dir`; `expected` must appear in order.
+void expect_session(const std::string& dir, const std::string& name, const session_case& c) {
     ts::scratch_dir work;
     std::string commands;
     for (const std::string& line : c.commands)
         commands += line + "\n";
     ts::write_text(work.file("commands.gdb"), commands);
-    const std::string source = ROM68_SOURCE_DIR;
     std::string out;
-    ts::run_command("sh '" + source + "/tests/gdbremote/gdb_session.sh' '" +
-                        ts::program_path("romrun") + "' '" + source + "/tests/e2e/expected' '" +
+    ts::run_command("sh '" + SOURCE + "/tests/gdbremote/gdb_session.sh' '" +
+                        ts::program_path("romrun") + "' '" + dir + "' " + name + " '" +
                         work.file("commands.gdb") + "' " + c.interrupt_after,
                     &out);
     size_t at = 0;
@@ -82,9 +84,47 @@ TEST_P(GdbSession, ShowsWhatGdbShouldShow) {
     }
 }
 
+class GdbSession : public testing::TestWithParam<session_case> {};
+
+TEST_P(GdbSession, ShowsWhatGdbShouldShow) {
+    if (!have_gdb()) GTEST_SKIP() << "gdb-multiarch is not installed (./setup.sh installs it)";
+    expect_session(SOURCE + "/tests/e2e/expected", "demo", GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Example, GdbSession, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<session_case>& info) {
                              return "case" + std::to_string(info.index);
                          });
+
+// The C example, built by the main job from GCC's output: its addresses depend on the GCC
+// release, so the session is checked by symbol. cdemo.c keeps its frame pointer, so gdb finds
+// callers without call-frame information: `nexti` steps over the call to strcpy (the copy is
+// done, the pc still in main), `finish` returns from the library's strlen to main, and `next`
+// runs main to its return into the start-up, with the result in d0.
+TEST(GdbSessionC, BreakOnMainNextiOverACallFinishAndNext) {
+    if (!have_gdb()) GTEST_SKIP() << "gdb-multiarch is not installed (./setup.sh installs it)";
+    ts::scratch_dir work;
+    const std::string bin = ts::program_path("romrun");
+    const std::string build = bin.substr(0, bin.rfind("/bin/"));
+    std::string console;
+    ASSERT_EQ(ts::run_command("bash '" + SOURCE + "/examples/run.sh' '" + build + "' '" +
+                                  work.file("example") + "' 2>&1",
+                              &console),
+              0)
+        << console;
+    const session_case c = {
+        "cdemo",
+        {"break main", "continue", "x/s &greeting", "while *(char *)&buffer == 0", "nexti", "end",
+         "info symbol $pc", "x/s &buffer", "break strlen", "continue", "bt", "finish",
+         "info symbol $pc", "next", "info registers d0"},
+        {"Breakpoint 1, 0x", " in main ()", "<greeting>:\t\"hello from C!\"",
+         // nexti stepped over the whole copy: still in main, the buffer filled.
+         "main + ", "<buffer>:\t\"hello from C!\"", "Breakpoint 2, 0x", " in strlen ()", "#0  0x",
+         " in strlen ()", "#1  0x", " in main ()", "main + ",
+         "Single stepping until exit from function main,", "which has no line number information.",
+         " in _start ()", "d0             0x2a                42",
+         "[Inferior 1 (Remote target) detached]", "|hello from C!...|", "romrun status 123"}};
+    expect_session(work.file("example") + "/c", "cdemo", c);
+}
 
 } // namespace
