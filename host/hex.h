@@ -1,14 +1,28 @@
 // Hexadecimal digits as the record files, the state file and gdb's packets write them.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 namespace host {
+
+namespace detail {
+// Each byte's digit value, -1 for a byte that is no digit: a 16 MB chip's record file holds
+// some 100 million digits, and a lookup costs no branch on random data.
+constexpr std::array<int8_t, 256> HEX_VALUES = [] {
+    std::array<int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                    : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                    : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                           : int8_t{-1};
+    return values;
+}();
+} // namespace detail
 
 // The value of a hexadecimal digit of either case; -1 for any other character.
 inline int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return detail::HEX_VALUES[static_cast<unsigned char>(c)];
 }
 
 } // namespace host

@@ -22,21 +22,23 @@ struct line_reader {
                                       number, cause.c_str(), way_out)};
     }
 
-    // The hex digits after the record mark, as bytes.
-    std::vector<uint8_t> decode(std::string_view digits) const {
+    std::vector<uint8_t> line_bytes; // reused from line to line
+
+    // The hex digits after the record mark, as bytes; valid until the next line's.
+    const std::vector<uint8_t>& decode(std::string_view digits) {
         if (digits.size() % 2 != 0)
             fail("the record has an odd number of hex digits", "the line is cut or damaged");
-        std::vector<uint8_t> bytes(digits.size() / 2);
-        for (size_t i = 0; i < bytes.size(); ++i) {
+        line_bytes.resize(digits.size() / 2);
+        for (size_t i = 0; i < line_bytes.size(); ++i) {
             int high = hex_digit(digits[2 * i]), low = hex_digit(digits[2 * i + 1]);
             if (high < 0 || low < 0) {
                 size_t at = 2 * i + (high < 0 ? 0 : 1);
                 fail(host::format("'%c' is not a hex digit", digits[at]),
                      "the line is damaged or the file is not a record file");
             }
-            bytes[i] = static_cast<uint8_t>(high << 4 | low);
+            line_bytes[i] = static_cast<uint8_t>(high << 4 | low);
         }
-        return bytes;
+        return line_bytes;
     }
 
     void check_sum(uint8_t stated, uint8_t computed) const {
@@ -60,7 +62,7 @@ void read_srec_line(line_reader& at, std::string_view line, srec_state& state) {
         at.fail("not an S-record (S0-S9)", "S-record files hold only S-record lines");
     int type = line[1] - '0';
     if (type == 4) at.fail("S4 is a reserved record type", "the file is not a 68000 ROM file");
-    std::vector<uint8_t> b = at.decode(line.substr(2));
+    const std::vector<uint8_t>& b = at.decode(line.substr(2));
     if (b.empty()) at.fail("the record has no byte count", CUT);
     if (b[0] != b.size() - 1)
         at.fail(
@@ -116,7 +118,7 @@ struct intel_state {
 void read_intel_line(line_reader& at, std::string_view line, intel_state& state) {
     if (line.empty() || line[0] != ':')
         at.fail("not an Intel hex record (':')", "Intel hex files hold only record lines");
-    std::vector<uint8_t> b = at.decode(line.substr(1));
+    const std::vector<uint8_t>& b = at.decode(line.substr(1));
     if (b.size() < 5) at.fail("the record is shorter than its count, address, type and sum", CUT);
     if (b[0] != b.size() - 5)
         at.fail(host::format("the byte count says %u data bytes, the line holds %zu", b[0],
@@ -177,7 +179,7 @@ void read_intel_line(line_reader& at, std::string_view line, intel_state& state)
 record_file parse_record_text(std::string_view name, std::string_view text) {
     record_file file;
     file.name = std::string(name);
-    line_reader at{name};
+    line_reader at{name, 0, {}};
     srec_state srec{file};
     intel_state intel{file};
     bool syntax_known = false;
