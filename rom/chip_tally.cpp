@@ -75,7 +75,7 @@ void compare_chip(run_context& ctx) {
         return;
     }
     uint64_t differing = 0;
-    for (size_t i = 0; i < want.size(); ++i)
+    for (size_t i = static_cast<size_t>(first.first - want.begin()); i < want.size(); ++i)
         differing += want[i] != chip[i];
     ++ctx.tally.differing_chips;
     ctx.console->out << host::format(
@@ -84,6 +84,12 @@ void compare_chip(run_context& ctx) {
         static_cast<unsigned long>(first.first - want.begin()), *first.first, *first.second,
         static_cast<unsigned long long>(differing), differing == 1 ? "" : "s",
         differing == 1 ? "s" : "");
+}
+
+// `count` chip bytes that no record gives: they hold the fill value.
+void feed_fill(run_context& ctx, uint64_t count) {
+    ctx.tally.sum16.feed_repeated(ctx.opts.fill_value, count);
+    ctx.tally.crc32.feed_repeated(ctx.opts.fill_value, count);
 }
 
 } // namespace
@@ -103,8 +109,7 @@ void tally_bytes(run_context& ctx, uint32_t address, const uint8_t* bytes, size_
     if (ctx.opts.verifying()) std::copy(bytes, bytes + count, t.image_chip.begin() + address);
     if (!ctx.opts.sums) return;
     // Records come in address order, so a gap before this one holds the fill value.
-    t.sum16.feed_repeated(ctx.opts.fill_value, address - t.fed_to);
-    t.crc32.feed_repeated(ctx.opts.fill_value, address - t.fed_to);
+    feed_fill(ctx, address - t.fed_to);
     t.sum16.feed(bytes, count);
     t.crc32.feed(bytes, count);
     t.fed_to = address + count;
@@ -113,8 +118,7 @@ void tally_bytes(run_context& ctx, uint32_t address, const uint8_t* bytes, size_
 void tally_end(run_context& ctx, const std::string& file_name) {
     chip_tally& t = ctx.tally;
     if (ctx.opts.sums) {
-        t.sum16.feed_repeated(ctx.opts.fill_value, ctx.opts.rom_size - t.fed_to);
-        t.crc32.feed_repeated(ctx.opts.fill_value, ctx.opts.rom_size - t.fed_to);
+        feed_fill(ctx, ctx.opts.rom_size - t.fed_to);
         t.fed_to = ctx.opts.rom_size;
         print_sums(ctx, file_name);
     }

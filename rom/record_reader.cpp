@@ -212,16 +212,21 @@ record_file parse_record_text(std::string_view name, std::string_view text) {
     return file;
 }
 
-record_file read_record_file(const std::string& path) {
-    std::string text;
-    switch (host::read_whole_file(path, MAX_RECORD_FILE_BYTES, text)) {
-    case host::whole_read::OK: return parse_record_text(path, text);
+std::vector<uint8_t> read_rom_file_bytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    switch (host::read_whole_file(path, MAX_RECORD_FILE_BYTES, bytes)) {
+    case host::whole_read::OK: return bytes;
     case host::whole_read::TOO_LARGE:
         throw read_error{path + ": larger than any ROM file (64 MB); give the ROM files"};
     case host::whole_read::CANNOT_OPEN:
     case host::whole_read::CANNOT_READ: break;
     }
     throw read_error{path + ": cannot read the file: " + host::error_text()};
+}
+
+record_file read_record_file(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_rom_file_bytes(path);
+    return parse_record_text(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 } // namespace rom

@@ -42,5 +42,8 @@ constexpr uint64_t MAX_RECORD_FILE_BYTES = 64u << 20;
 record_file parse_record_text(std::string_view name, std::string_view text);
 // The same on a file; throws read_error when it cannot be read.
 record_file read_record_file(const std::string& path);
+// The bytes of a ROM file of any kind (records, an output image, a chip's raw dump), at most
+// MAX_RECORD_FILE_BYTES; throws read_error when it cannot be read or is larger.
+std::vector<uint8_t> read_rom_file_bytes(const std::string& path);
 
 } // namespace rom

@@ -108,18 +108,6 @@ bool is_output_image(const std::vector<uint8_t>& file) {
     return magic == imgfmt::IMAGE_MAGIC || magic == imgfmt::IMAGE_MAGIC_BASES;
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    switch (host::read_whole_file(path, MAX_RECORD_FILE_BYTES, bytes)) {
-    case host::whole_read::OK: return bytes;
-    case host::whole_read::TOO_LARGE:
-        throw read_error{path + ": larger than any ROM file (64 MB); give the ROM files"};
-    case host::whole_read::CANNOT_OPEN:
-    case host::whole_read::CANNOT_READ: break;
-    }
-    throw read_error{path + ": cannot read the file: " + host::error_text()};
-}
-
 } // namespace
 
 chip_place chip_place_of(std::string_view path) {
@@ -171,7 +159,7 @@ rom_contents read_rom_files(const std::vector<std::string>& paths,
     if (paths.empty()) throw read_error{"no ROM file given"};
     std::vector<chip_file> files;
     for (const std::string& path : paths) {
-        std::vector<uint8_t> bytes = read_file(path);
+        std::vector<uint8_t> bytes = read_rom_file_bytes(path);
         if (is_output_image(bytes)) {
             if (paths.size() != 1)
                 throw read_error{path + ": an output image is the whole ROM; give it alone"};
