@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace host {
 
@@ -23,6 +25,18 @@ constexpr std::array<int8_t, 256> HEX_VALUES = [] {
 // The value of a hexadecimal digit of either case; -1 for any other character.
 inline int hex_digit(char c) {
     return detail::HEX_VALUES[static_cast<unsigned char>(c)];
+}
+
+// The value of 1 to 16 hexadecimal digits, no prefix; nullopt for anything else.
+inline std::optional<uint64_t> hex_number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 16) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits) {
+        const int d = hex_digit(c);
+        if (d < 0) return std::nullopt;
+        value = value << 4 | static_cast<unsigned>(d);
+    }
+    return value;
 }
 
 } // namespace host

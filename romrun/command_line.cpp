@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "host/hex.h"
 #include "host/print.h"
 #include "romrun/exit_status.h"
 #include "romrun/settings.h"
@@ -36,11 +37,12 @@ const std::map<std::string, handler>& valued_options() {
         {"--ram", [](settings& s, auto&, auto& v) { s.rams.push_back(v); }},
         {"--ram-fill",
          [](settings& s, auto& o, auto& v) {
-             char* end = nullptr;
-             unsigned long fill = std::strtoul(v.c_str(), &end, 16);
-             if (v.empty() || v.size() > 4 || *end || fill > 0xFF)
+             std::string_view digits = v;
+             if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
+             const std::optional<uint64_t> fill = host::hex_number(digits);
+             if (v.size() > 4 || !fill || *fill > 0xFF)
                  refuse(o + " takes one byte in hex (00-FF), not \"" + v + "\"");
-             s.ram_fill = static_cast<uint8_t>(fill);
+             s.ram_fill = static_cast<uint8_t>(*fill);
          }},
         {"--console", [](settings& s, auto&, auto& v) { s.console = v; }},
         {"--exit", [](settings& s, auto&, auto& v) { s.exit = v; }},

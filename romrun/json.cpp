@@ -1,5 +1,6 @@
 #include "romrun/json.h"
 
+#include "host/hex.h"
 #include "host/print.h"
 
 namespace json {
@@ -101,18 +102,11 @@ struct parser {
     }
 
     unsigned hex4() {
-        if (pos + 4 > text.size()) fail("\\u needs four hex digits");
-        unsigned v = 0;
-        for (int i = 0; i < 4; ++i) {
-            char c = text[pos++];
-            unsigned d = c >= '0' && c <= '9'   ? unsigned(c - '0')
-                         : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
-                         : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
-                                                : 16u;
-            if (d == 16) fail("\\u needs four hex digits");
-            v = v << 4 | d;
-        }
-        return v;
+        const std::optional<uint64_t> v =
+            pos + 4 <= text.size() ? host::hex_number(text.substr(pos, 4)) : std::nullopt;
+        if (!v) fail("\\u needs four hex digits");
+        pos += 4;
+        return static_cast<unsigned>(*v);
     }
 
     static void put_utf8(std::string& out, unsigned cp) {

@@ -24,12 +24,17 @@ struct checker {
                                        cause.c_str())};
     }
 
-    const json::value& member(const json::value& object, std::string_view key,
-                              json::kind type) const {
+    const json::value& required(const json::value& object, std::string_view key) const {
         const json::value* v = object.find(key);
         if (!v) fail(object, "the member \"" + std::string(key) + "\" is missing");
-        if (v->type != type) fail(*v, "\"" + std::string(key) + "\" has the wrong type");
         return *v;
+    }
+
+    const json::value& member(const json::value& object, std::string_view key,
+                              json::kind type) const {
+        const json::value& v = required(object, key);
+        if (v.type != type) fail(v, "\"" + std::string(key) + "\" has the wrong type");
+        return v;
     }
 
     void only_members(const json::value& object,
@@ -45,11 +50,10 @@ struct checker {
             n = v.number;
         } else if (v.type == json::kind::string && v.text.size() > 2 && v.text.size() <= 18 &&
                    v.text[0] == '0' && (v.text[1] == 'x' || v.text[1] == 'X')) {
-            for (size_t i = 2; i < v.text.size(); ++i) {
-                int d = host::hex_digit(v.text[i]);
-                if (d < 0) fail(v, std::string(what) + " is not a hex number");
-                n = n << 4 | static_cast<unsigned>(d);
-            }
+            const std::optional<uint64_t> hex =
+                host::hex_number(std::string_view(v.text).substr(2));
+            if (!hex) fail(v, std::string(what) + " is not a hex number");
+            n = *hex;
         } else {
             fail(v, std::string(what) + " must be a whole number or a \"0x...\" string");
         }
@@ -61,9 +65,7 @@ struct checker {
     }
 
     uint32_t number_of(const json::value& object, std::string_view key, uint64_t max) const {
-        const json::value* v = object.find(key);
-        if (!v) fail(object, "the member \"" + std::string(key) + "\" is missing");
-        return static_cast<uint32_t>(number(*v, max, std::string(key).c_str()));
+        return static_cast<uint32_t>(number(required(object, key), max, std::string(key).c_str()));
     }
 
     cpu::registers registers(const json::value& r) const {
@@ -203,9 +205,7 @@ board_state read_state(std::string_view name, std::string_view text) {
         c.only_members(b, {"address", "bytes"});
         state_block block;
         block.address = c.number_of(b, "address", ADDRESS_SPACE - 1);
-        const json::value* bytes = b.find("bytes");
-        if (!bytes) c.fail(b, "the member \"bytes\" is missing");
-        block.bytes = c.hex_bytes(*bytes);
+        block.bytes = c.hex_bytes(c.required(b, "bytes"));
         const uint64_t end = uint64_t{block.address} + block.bytes.size();
         bool inside = std::any_of(state.regions.begin(), state.regions.end(), [&](auto& g) {
             return block.address >= g.base && end <= uint64_t{g.base} + g.size;

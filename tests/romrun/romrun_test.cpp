@@ -308,6 +308,12 @@ TEST(Romrun, RefusesBoardsThatCannotBe) {
          "romrun: --trace and --gdb: gdb steps and shows the run itself; drop one of them; see "
          "romrun --help\n"},
         {{"nothing.e00"}, "romrun: nothing.e00: cannot read the file: No such file or directory\n"},
+        {{"--ram-fill", "1A5", "rom"},
+         "romrun: --ram-fill takes one byte in hex (00-FF), not \"1A5\"; see romrun --help\n"},
+        {{"--ram-fill", "0x", "rom"},
+         "romrun: --ram-fill takes one byte in hex (00-FF), not \"0x\"; see romrun --help\n"},
+        {{"--ram-fill", "-1", "rom"},
+         "romrun: --ram-fill takes one byte in hex (00-FF), not \"-1\"; see romrun --help\n"},
     };
     for (const auto& c : cases) {
         run_result r = run(romrun::run, c.args);
