@@ -124,6 +124,7 @@ chip_place chip_place_of(std::string_view path) {
     case ODD_LANE_LETTER: p.which = lane::odd; return p;
     case SREC_ALL_BYTES_LETTER:
     case INTEL_ALL_BYTES_LETTER: return p;
+    case SWAPPED_WORDS_LETTER: p.swapped = true; return p;
     default: return {};
     }
 }
@@ -192,6 +193,9 @@ rom_contents read_rom_files(const std::vector<std::string>& paths,
     rom.bytes.assign(static_cast<size_t>(total), ERASED_BYTE);
     for (const chip_file& f : files) {
         chip_contents chip = place_on_chip(f.records, size);
+        if (f.place.swapped)
+            for (size_t i = 0; i + 1 < chip.bytes.size(); i += 2)
+                std::swap(chip.bytes[i], chip.bytes[i + 1]);
         const size_t first = size_t{f.place.number} * size * lanes;
         const size_t lane_offset = f.place.which == lane::odd ? 1 : 0;
         for (size_t i = 0; i < size; ++i)
@@ -204,7 +208,8 @@ rom_contents read_rom_files(const std::vector<std::string>& paths,
         rom.base = static_cast<uint32_t>(*rom.start_address - *rom.start_address % total);
     rom.layout =
         host::format("%u chip%s of %s ", chips, chips == 1 ? "" : "s", kilobytes(size).c_str()) +
-        (lanes == 1 ? "holding all bytes" : "on each of the even and odd lanes");
+        (lanes == 1 ? "holding all bytes" : "on each of the even and odd lanes") +
+        (files[0].place.swapped ? ", each word's bytes swapped" : "");
     return rom;
 }
 

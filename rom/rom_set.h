@@ -30,6 +30,7 @@ struct chip_place {
     lane which = lane::all;
     unsigned number = 0;
     bool from_name = false; // false: the name told nothing, chip 00 of all bytes assumed
+    bool swapped = false;   // a 16-bit chip's words with their bytes swapped (.w00)
 };
 // Lane and chip number from the file name's extension (either case).
 chip_place chip_place_of(std::string_view path);

@@ -66,6 +66,13 @@ TEST(RomFiles, ReadBackToTheProgramInEveryLayout) {
          0xFC0000},
         {"Intel hex", true, {"-p8"}, {"t.h00"}, {}, 0},
         {"Intel hex pair", true, {"-e -p4", "-o -p4"}, {"t.e00", "t.o00"}, {}, 0},
+        {"16-bit chip, bytes swapped", false, {"--word-wide --swap-bytes -p8"}, {"t.w00"}, {}, 0},
+        {"16-bit chips, bytes swapped, Intel hex",
+         true,
+         {"--word-wide --swap-bytes -p2"},
+         {"t.w00", "t.w01"},
+         4096,
+         0},
     };
     for (const layout_case& c : cases) {
         SCOPED_TRACE(c.what);
