@@ -98,12 +98,16 @@ std::string changes(const cpu::registers& before, const cpu::registers& after) {
     return text.empty() ? text : text.substr(1);
 }
 
-// The vectors taken since `before`, in vector order (one step takes at most a few).
-std::vector<int> vectors_taken(const cpu::counters& before, const cpu::counters& after) {
+// The vectors taken since the last look, in vector order (one step takes at most a few). The
+// counts are copied only when an exception was taken, not at every instruction.
+std::vector<int> vectors_taken(session& s) {
     std::vector<int> taken;
-    if (before.exceptions == after.exceptions) return taken;
-    for (size_t v = 0; v < after.by_vector.size(); ++v)
-        if (after.by_vector[v] != before.by_vector[v]) taken.push_back(int(v));
+    const cpu::counters& now = cpu::counts(s.core);
+    cpu::counters& seen = s.trace->seen;
+    if (now.exceptions == seen.exceptions) return taken;
+    for (size_t v = 0; v < now.by_vector.size(); ++v)
+        if (now.by_vector[v] != seen.by_vector[v]) taken.push_back(int(v));
+    seen = now;
     return taken;
 }
 
@@ -203,17 +207,17 @@ void open_trace(session& s) {
 
 cpu::run_result run_traced(session& s, uint64_t max_instructions) {
     uint64_t done = 0;
+    s.trace->seen = cpu::counts(s.core);
     while (done < max_instructions) {
-        // Interrupts pending before the instruction are taken first, so that the line shows
-        // the instruction that runs.
-        cpu::counters counted = cpu::counts(s.core);
+        // An interrupt that wakes a STOP is taken first, so that the line shows the
+        // instruction that runs. (Any other interrupt follows the instruction during which the
+        // board raised it, in the same step.)
         cpu::run_result pending = cpu::run(s.core, 0);
-        for (int v : vectors_taken(counted, cpu::counts(s.core)))
+        for (int v : vectors_taken(s))
             note_exception(s, v);
         if (pending.reason != cpu::stop_reason::limit) return {pending.reason, done};
 
         const cpu::registers before = cpu::get_registers(s.core);
-        counted = cpu::counts(s.core);
         std::string line = instruction_text(s, before.pc);
         cpu::run_result r = cpu::step(s.core);
         done += r.instructions;
@@ -225,7 +229,7 @@ cpu::run_result run_traced(session& s, uint64_t max_instructions) {
         line.erase(line.find_last_not_of(' ') + 1);
         write(s, line);
         remember(*s.trace, line);
-        for (int v : vectors_taken(counted, cpu::counts(s.core))) {
+        for (int v : vectors_taken(s)) {
             note_exception(s, v);
             if (is_fault(v)) report_fault_taken(s, v, before.pc);
         }

@@ -39,6 +39,7 @@ struct tracer {
     std::string path; // empty: the error output
     host::out_file file;
     std::deque<std::string> recent; // the last REPORTED_INSTRUCTIONS lines
+    cpu::counters seen;             // the core's counts when exceptions were last looked for
     bool failed = false;            // the file could not be written
     bool closed = false;
 

@@ -117,3 +117,38 @@ TEST(Trace, FaultsAndHaltsAreReported) {
 }
 
 } // namespace
+
+namespace {
+
+// An interrupt is taken after the instruction during which the board raised it: the line of
+// that instruction shows what the exception processing changed (the stack, the mask), the
+// exception line follows, then the handler's lines; the main line goes on after its RTE.
+TEST(Trace, InterruptsAreShownWhereTheyAreTaken) {
+    scratch_dir dir;
+    run_result r = traced({{0, VECTORS},
+                           {0x64, "0000 0080"},      // vector 25: level 1 autovector
+                           {0x40, "46FC 2000"        // move #$2000,sr
+                                  "4E71 4E71 4E71"   // nop; nop; nop
+                                  "23C7 00FF F004"}, // move.l d7,$FFF004
+                           {0x80, "7E05 4E73"}},     // moveq #5,d7; rte
+                          {"--timer", "1:3"});
+    EXPECT_EQ(r.status, 5);
+    const char* exception = "exception: vector 25 (interrupt level 1), handler 0x000080 "
+                            "<on_fault+32>\n";
+    EXPECT_EQ(r.err, std::string("0x000040 <main>           46fc 2000                 movew "
+                                 "#8192,%sr                   SR=2000\n"
+                                 "0x000044 <main+4>         4e71                      nop\n"
+                                 "0x000046 <main+6>         4e71                      nop\n"
+                                 "0x000048 <main+8>         4e71                      nop"
+                                 "                               A7=00000FFA SR=2100\n") +
+                         exception +
+                         "0x000080 <on_fault+32>    7e05                      moveq #5,%d7"
+                         "                      D7=00000005\n"
+                         "0x000082 <on_fault+34>    4e73                      rte"
+                         "                               A7=00001000 SR=2000\n"
+                         "0x00004A <main+10>        23c7 00ff f004            movel "
+                         "%d7,0xfff004                A7=00000FFA SR=2100\n" +
+                         exception);
+}
+
+} // namespace
