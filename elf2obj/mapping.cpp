@@ -82,10 +82,10 @@ objfmt::module_out map_object(const elf_object& obj, const options& opt, report&
 
     emit_part(m, part::CODE);
     if (m.part_size[size_t(part::DATA)] > 0) {
-        m.items.push_back(objfmt::USEDATA);
+        objfmt::put_item(m.items, objfmt::item_kind::USEDATA);
         emit_part(m, part::DATA);
     }
-    m.items.push_back(objfmt::THEEND);
+    objfmt::put_item(m.items, objfmt::item_kind::THEEND);
     order_named(m);
 
     objfmt::module_out out;

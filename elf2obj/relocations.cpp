@@ -166,7 +166,7 @@ bool emit_none(site&) {
 }
 
 bool emit_abs32(site& x) {
-    x.m.items.push_back(objfmt::LEXPR);
+    objfmt::put_item(x.m.items, objfmt::item_kind::LEXPR);
     put_value(x, x.r.addend);
     count_place(x);
     return true;
@@ -187,7 +187,7 @@ bool emit_abs16(site& x) {
 bool emit_abs8(site& x) {
     if (x.s.how != symbol_ref::ABSOLUTE) x.warn_unchecked("an address in an 8-bit field");
     x.reach_own_address();
-    x.m.items.push_back(objfmt::BEXPR);
+    objfmt::put_item(x.m.items, objfmt::item_kind::BEXPR);
     put_value(x, x.r.addend);
     count_place(x);
     return true;
@@ -197,7 +197,7 @@ bool emit_pc32(site& x) {
     int opcode = x.word_before(2);
     if (x.executable() && opcode >= 0 && (opcode & 0xF0FF) == 0x60FF)
         return x.refuse("68020 long branch (bsr.l, bra.l, bcc.l): compile with -m68000");
-    x.m.items.push_back(objfmt::LEXPR);
+    objfmt::put_item(x.m.items, objfmt::item_kind::LEXPR);
     put_difference(x);
     return true;
 }
@@ -211,15 +211,15 @@ bool is_pc_operand_after_word(int w) {
 }
 
 // A branch to this module's own code: its code record plus the offset, checked for reach.
-bool emit_branch(site& x, uint8_t item, int64_t plus, int64_t lo, int64_t hi) {
+bool emit_branch(site& x, objfmt::item_kind item, int64_t plus, int64_t lo, int64_t hi) {
     if (!x.target_in_own_code())
         return x.refuse("branch to another module: " + std::string(BRANCH_ADVICE));
     int64_t d = x.target() - x.field; // the displacement the instruction holds
-    if (d < lo || d > hi || (item == objfmt::BREL && d == 0))
+    if (d < lo || d > hi || (item == objfmt::item_kind::BREL && d == 0))
         return x.refuse("branch displacement " + std::to_string(d) +
                         " out of reach: keep the function's parts together (compile with "
                         "-fno-reorder-blocks-and-partition) or split the source");
-    x.m.items.push_back(item);
+    objfmt::put_item(x.m.items, item);
     put_local_plus(x.m, part::CODE, x.target() + plus);
     return true;
 }
@@ -248,11 +248,12 @@ bool emit_pc16(site& x) {
     }
     if (w1 >= 0 && (w1 & 0x3F) == 0x3A) {
         if (!pc_operand_allowed(x)) return false;
-        x.m.items.push_back(objfmt::WREL);
+        objfmt::put_item(x.m.items, objfmt::item_kind::WREL);
         put_value(x, x.r.addend);
         return true;
     }
-    if (w1 >= 0 && is_word_branch(w1)) return emit_branch(x, objfmt::WREL, 0, -32768, 32767);
+    if (w1 >= 0 && is_word_branch(w1))
+        return emit_branch(x, objfmt::item_kind::WREL, 0, -32768, 32767);
     return x.refuse("not a (d16,PC) operand nor a word branch: cannot be expressed in code; put "
                     "the table in a data section, or hold the difference in a long (.long)");
 }
@@ -263,7 +264,7 @@ bool emit_pc8(site& x) {
     if (!short_branch)
         return x.refuse("outside a short branch: cannot be expressed; hold the difference in a "
                         "word or a long (.word, .long)");
-    return emit_branch(x, objfmt::BREL, 1, -128, 127);
+    return emit_branch(x, objfmt::item_kind::BREL, 1, -128, 127);
 }
 
 bool emit_pic(site& x) {
