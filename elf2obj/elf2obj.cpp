@@ -8,6 +8,7 @@
 #include "elf2obj/mapping.h"
 #include "host/files.h"
 #include "host/paths.h"
+#include "host/staged_file.h"
 #include "host/standard_options.h"
 #include "lib/library_writer.h"
 #include "objfmt/obj_writer.h"
@@ -100,30 +101,25 @@ bool parse(const std::vector<std::string>& args, command_line& cl, host::console
     return true;
 }
 
-// The names an output is written under before it takes its own: the module or library, and
-// the modules of a library before they are ordered.
-constexpr const char* TEMP_SUFFIX = ".elf2obj-tmp";
-constexpr const char* MODULES_SUFFIX = ".elf2obj-mods";
+// An output under a temporary name beside its own until it is whole: a failed run leaves an
+// existing file as it was, and no temporary file.
+struct staged_output {
+    host::staged_file staged;
+    host::out_file file;
 
-// Through a temporary file and a rename: a failed run leaves an existing file as it was.
-bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return host::replace_file(path, path + TEMP_SUFFIX, bytes);
-}
+    bool create(const std::string& name) {
+        return staged.create(name) && file.open_descriptor(staged.descriptor());
+    }
+    bool commit() { return file.close() && staged.commit(false); }
+};
 
 struct converter {
     const command_line& cl;
     host::console& con;
 
-    // The output, or a name it is written under on the way, is one of the inputs.
-    bool replaces_an_input(const std::string& out) const {
-        for (const std::string& name : {out, out + TEMP_SUFFIX, out + MODULES_SUFFIX})
-            if (host::names_one_of(name, cl.files)) return true;
-        return false;
-    }
-
     // The output may take its name: it replaces no input, nor a device or a directory.
     bool may_write(const std::string& input, const std::string& out) {
-        if (replaces_an_input(out))
+        if (host::names_one_of(out, cl.files))
             return fail(input, "the output " + out + " would replace an input");
         if (!host::may_replace(out)) return fail(input, out + ": " + host::NOT_REPLACEABLE);
         return true;
@@ -170,7 +166,8 @@ struct converter {
         std::string why;
         if (!objfmt::write_module(module, written, why))
             return fail(input, why + ": split the source into smaller files");
-        if (!write_bytes(out, written))
+        staged_output file;
+        if (!file.create(out) || !file.file.write(written.data(), written.size()) || !file.commit())
             return fail(input, out + ": cannot write: " + host::error_text());
         if (cl.verbose) {
             for (const std::string& n : rep.notes)
@@ -248,37 +245,18 @@ struct converter {
         return true;
     }
 
-    // The modules lie one after another in a scratch file beside the output: the orderer
-    // and the library writer read modules from a file.
-    struct scratch_file {
-        std::string path;
-        ~scratch_file() {
-            if (!path.empty()) host::remove_file(path);
-        }
-    };
-
     bool write_library(const std::string& input, const std::string& out,
                        const std::vector<converted>& modules) {
-        scratch_file scratch;
+        // The modules one after another in memory, read by the orderer and the library writer
+        // as they read a file.
+        std::vector<unsigned char> all;
         std::vector<uint64_t> pos;
-        {
-            host::out_file f;
-            const std::string modules_path = out + MODULES_SUFFIX;
-            if (!f.create(modules_path))
-                return fail(input, modules_path + ": cannot write: " + host::error_text());
-            scratch.path = modules_path;
-            uint64_t at = 0;
-            for (const converted& c : modules) {
-                pos.push_back(at);
-                f.write(c.bytes.data(), c.bytes.size());
-                at += c.bytes.size();
-            }
-            if (!f.close())
-                return fail(input, scratch.path + ": cannot write: " + host::error_text());
+        for (const converted& c : modules) {
+            pos.push_back(all.size());
+            all.insert(all.end(), c.bytes.begin(), c.bytes.end());
         }
         objfmt::stream in;
-        if (!in.open(scratch.path))
-            return fail(input, scratch.path + ": cannot read: " + host::error_text());
+        in.open_bytes(std::move(all));
 
         // The order topo gives for these modules, members named as in the archive. The names
         // differ (their cut forms do), so item i of the orderer is module i.
@@ -296,13 +274,10 @@ struct converter {
         if (!result.failure.empty()) return fail(input, "no module order: " + result.failure);
         warn_of_cycles(input, result, modules);
 
-        const std::string temp = out + TEMP_SUFFIX;
-        host::out_file lib_out;
-        if (!lib_out.create(temp))
-            return fail(input, out + ": cannot write: " + host::error_text());
-        scratch_file temp_guard{temp};
+        staged_output lib_out;
+        if (!lib_out.create(out)) return fail(input, out + ": cannot write: " + host::error_text());
         lib::library_writer w;
-        lib::write_result r = lib::begin_library(w, lib_out);
+        lib::write_result r = lib::begin_library(w, lib_out.file);
         for (const order::order_event& e : result.events) {
             if (e.kind != order::event_kind::WRITE || r != lib::write_result::OK) continue;
             objfmt::module_header h;
@@ -312,11 +287,8 @@ struct converter {
             r = lib::add_module(w, h, in, pos[e.item]);
             if (r != lib::write_result::OK) return fail(modules[e.item].label, library_failure(r));
         }
-        if (r != lib::write_result::OK || !lib::finish_library(w) || !lib_out.close())
+        if (r != lib::write_result::OK || !lib::finish_library(w) || !lib_out.commit())
             return fail(input, out + ": cannot write: " + host::error_text());
-        if (!host::rename_file(temp, out))
-            return fail(input, out + ": cannot write: " + host::error_text());
-        temp_guard.path.clear();
         return true;
     }
 

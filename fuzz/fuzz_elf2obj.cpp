@@ -101,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.write("t.o", object);
     int status = s.run(elf2obj::run, options_of(control));
     if (s.read("t.o") != object) fuzzing::violation("the input was changed");
-    if (!host::expand_pattern("*.elf2obj-*").empty())
-        fuzzing::violation("a temporary file was left");
+    for (const std::string& name : host::expand_pattern("*"))
+        if (name != "t.o" && name != "t.r" && name != "t.o.lib")
+            fuzzing::violation("a temporary file was left: " + name);
     const bool module = s.exists("t.r"), library = s.exists("t.o.lib");
     if (status == 0 && module) check_module_file();
     if (status == 0 && library) check_library_file();

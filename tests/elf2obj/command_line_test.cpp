@@ -132,8 +132,6 @@ TEST(CommandLine, NeverReplacesAnInput) {
     } const CASES[] = {
         {{"-o", "a.o", "a.o"}, "a.o: the output a.o would replace an input\n"},
         {{"a", "a.r"}, "a: the output a.r would replace an input\n"},
-        // Nor the name the output is written under on the way.
-        {{"a.o", "a.r.elf2obj-tmp"}, "a.o: the output a.r would replace an input\n"},
         // Nor a device or a directory.
         {{"-o", "/dev/null", "a.o"},
          "a.o: /dev/null: cannot write: not a plain file (a device, a pipe or a directory is "
@@ -143,7 +141,6 @@ TEST(CommandLine, NeverReplacesAnInput) {
          "replaced by an output): name a plain file with -o\n"},
     };
     ts::run_command("cp b.o a.r");
-    ts::run_command("cp b.o a.r.elf2obj-tmp");
     for (const auto& c : CASES) {
         ts::folder before = ts::snapshot();
         ts::run_result r = convert(c.args);
@@ -151,7 +148,6 @@ TEST(CommandLine, NeverReplacesAnInput) {
         EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
         EXPECT_EQ(ts::snapshot()["a.o"], before["a.o"]);
         EXPECT_EQ(ts::snapshot()["a.r"], before["a.r"]);
-        EXPECT_EQ(ts::snapshot()["a.r.elf2obj-tmp"], before["a.r.elf2obj-tmp"]);
     }
 }
 
