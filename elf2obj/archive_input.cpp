@@ -1,9 +1,8 @@
 #include "elf2obj/archive_input.h"
 
-#include <libelf.h>
-
 #include <cstring>
-#include <memory>
+
+#include "elfkit/m68k_elf.h"
 
 namespace elf2obj {
 
@@ -16,11 +15,6 @@ constexpr char THIN_SIGNATURE[] = "!<thin>\n";
 constexpr char BSD_NAME_PREFIX[] = "#1/";
 constexpr size_t BSD_NAME_PREFIX_SIZE = sizeof BSD_NAME_PREFIX - 1;
 constexpr uint64_t AR_HEADER_SIZE = 60;
-
-struct elf_closer {
-    void operator()(Elf* e) const { elf_end(e); }
-};
-using elf_handle = std::unique_ptr<Elf, elf_closer>;
 
 // The symbol table ("/", "/SYM64/") and the long-name table ("//") are libelf's names for
 // the archive's own members.
@@ -79,9 +73,9 @@ std::vector<archive_member> read_archive(const std::vector<uint8_t>& file) {
     if (starts_with(file, THIN_SIGNATURE))
         throw bad_input("a thin archive: its members are not inside it; make a normal archive "
                         "with ar (without T or --thin)");
-    if (elf_version(EV_CURRENT) == EV_NONE) throw bad_input("libelf is out of date");
+    if (!elfkit::libelf_ready()) throw bad_input("libelf is out of date");
     std::vector<char> image(file.begin(), file.end());
-    elf_handle ar(elf_memory(image.data(), image.size()));
+    elfkit::elf_handle ar(elf_memory(image.data(), image.size()));
     if (!ar || elf_kind(ar.get()) != ELF_K_AR)
         throw bad_input(std::string("not a readable archive: ") + elf_errmsg(-1));
     std::vector<archive_member> members;
@@ -92,7 +86,7 @@ std::vector<archive_member> read_archive(const std::vector<uint8_t>& file) {
     // Members of an archive in memory are opened with ELF_C_READ_MMAP (libelf refuses
     // ELF_C_READ without a file descriptor).
     for (bool more = true; more;) {
-        elf_handle member(elf_begin(-1, ELF_C_READ_MMAP, ar.get()));
+        elfkit::elf_handle member(elf_begin(-1, ELF_C_READ_MMAP, ar.get()));
         if (!member) break; // the end, or a member header libelf cannot read (checked below)
         ++read;
         Elf_Arhdr* header = elf_getarhdr(member.get());

@@ -1,19 +1,14 @@
 #include "elf2obj/elf_input.h"
 
 #include <gelf.h>
-#include <libelf.h>
 
 #include <algorithm>
-#include <memory>
+
+#include "elfkit/m68k_elf.h"
 
 namespace elf2obj {
 
 namespace {
-
-struct elf_closer {
-    void operator()(Elf* e) const { elf_end(e); }
-};
-using elf_handle = std::unique_ptr<Elf, elf_closer>;
 
 [[noreturn]] void fail(const std::string& what) {
     throw bad_input(what);
@@ -171,11 +166,11 @@ void check_length(const std::vector<uint8_t>& file) {
 } // namespace
 
 elf_object read_elf(const std::vector<uint8_t>& file) {
-    if (elf_version(EV_CURRENT) == EV_NONE) fail("libelf is out of date");
+    if (!elfkit::libelf_ready()) fail("libelf is out of date");
     check_length(file);
     // libelf may convert the image in place: it works on its own copy.
     std::vector<char> image(file.begin(), file.end());
-    elf_handle e(elf_memory(image.data(), image.size()));
+    elfkit::elf_handle e(elf_memory(image.data(), image.size()));
     if (!e) fail_libelf("ELF file");
     GElf_Ehdr eh;
     check_header(e.get(), eh);

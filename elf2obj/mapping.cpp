@@ -5,13 +5,12 @@
 #include <algorithm>
 
 #include "elf2obj/mapper.h"
+#include "elfkit/m68k_elf.h"
 #include "host/print.h"
 
 namespace elf2obj {
 
 namespace {
-
-constexpr uint32_t EF_M68000 = 0x01000000; // e_flags of objects for the plain 68000
 
 // GNU as marks an object as 68000 code only when it assembled instructions: an object of
 // data alone carries no mark, and needs none.
@@ -22,7 +21,7 @@ bool has_code(const elf_object& obj) {
 }
 
 void check_object(mapper& m) {
-    if (!(m.obj.flags & EF_M68000) && !m.opt.any_cpu && has_code(m.obj)) {
+    if (!(m.obj.flags & elfkit::EF_M68K_68000) && !m.opt.any_cpu && has_code(m.obj)) {
         m.error("not marked as 68000 code (flags " + host::format("0x%08x", unsigned(m.obj.flags)) +
                 "): compile with -m68000 (or convert with --any-cpu if it runs on a 68000)");
     }

@@ -23,6 +23,7 @@
 #include <elf.h>
 
 #include "elf2obj/mapper.h"
+#include "elfkit/m68k_elf.h"
 #include "host/bytes.h"
 #include "host/print.h"
 
@@ -305,8 +306,8 @@ constexpr reloc_rule RELOC_RULES[] = {
     {R_68K_GLOB_DAT, "R_68K_GLOB_DAT", 0, emit_pic},
     {R_68K_JMP_SLOT, "R_68K_JMP_SLOT", 0, emit_pic},
     {R_68K_RELATIVE, "R_68K_RELATIVE", 0, emit_pic},
-    {23, "R_68K_GNU_VTINHERIT", 0, emit_none},
-    {24, "R_68K_GNU_VTENTRY", 0, emit_none},
+    {elfkit::R_68K_GNU_VTINHERIT, "R_68K_GNU_VTINHERIT", 0, emit_none},
+    {elfkit::R_68K_GNU_VTENTRY, "R_68K_GNU_VTENTRY", 0, emit_none},
     {R_68K_TLS_GD32, "R_68K_TLS_GD32", 0, emit_tls},
     {R_68K_TLS_GD16, "R_68K_TLS_GD16", 0, emit_tls},
     {R_68K_TLS_GD8, "R_68K_TLS_GD8", 0, emit_tls},

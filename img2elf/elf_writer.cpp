@@ -1,9 +1,8 @@
 #include "img2elf/elf_writer.h"
 
 #include <gelf.h>
-#include <libelf.h>
 
-#include <memory>
+#include "elfkit/m68k_elf.h"
 
 namespace img2elf {
 namespace {
@@ -56,18 +55,14 @@ file_layout lay_out(const elf_plan& plan, size_t symtab_size, size_t strtab_size
     return l;
 }
 
-struct elf_closer {
-    void operator()(Elf* e) const { elf_end(e); }
-};
-
 class writer {
   public:
     writer(const elf_plan& plan, const rom_program& program) : plan_(plan), program_(program) {}
 
     bool write(int fd, std::string& error) {
-        if (elf_version(EV_CURRENT) == EV_NONE) return fail(error);
+        if (!elfkit::libelf_ready()) return fail(error);
         build_tables();
-        std::unique_ptr<Elf, elf_closer> elf(elf_begin(fd, ELF_C_WRITE, nullptr));
+        elfkit::elf_handle elf(elf_begin(fd, ELF_C_WRITE, nullptr));
         if (!elf) return fail(error);
         elf_ = elf.get();
         layout_ = lay_out(plan_, symbols_.size() * sizeof(Elf32_Sym), strtab_.bytes.size(),
@@ -122,7 +117,7 @@ class writer {
         h->e_machine = EM_68K;
         h->e_version = EV_CURRENT;
         h->e_entry = plan_.entry;
-        h->e_flags = EF_M68K_68000;
+        h->e_flags = elfkit::EF_M68K_68000;
         h->e_phoff = plan_.segments.empty() ? 0 : sizeof(Elf32_Ehdr);
         h->e_shoff = static_cast<Elf32_Off>(layout_.section_headers);
         h->e_shstrndx = static_cast<Elf32_Half>(plan_.sections.size() + 3);

@@ -15,10 +15,6 @@
 
 namespace img2elf {
 
-// The 68000 flag of the ELF header, by which disassemblers and debuggers choose the 68000
-// (the C library's <elf.h> has no name for it).
-constexpr uint32_t EF_M68K_68000 = 0x01000000;
-
 // Writes the file to the open descriptor `fd`; false with `error` set when libelf fails.
 bool write_elf(int fd, const elf_plan& plan, const rom_program& program, std::string& error);
 
