@@ -15,7 +15,7 @@ namespace {
 // GNU as marks an object as 68000 code only when it assembled instructions: an object of
 // data alone carries no mark, and needs none.
 bool has_code(const elf_object& obj) {
-    for (const elf_section& s : obj.sections)
+    for (const input_section& s : obj.sections)
         if ((s.flags & SHF_EXECINSTR) && (s.flags & SHF_ALLOC) && s.size > 0) return true;
     return false;
 }
@@ -60,7 +60,7 @@ void order_named(mapper& m) {
 void mark_entry(mapper& m) {
     if (m.opt.entry.empty()) return;
     for (size_t k = 1; k < m.obj.symbols.size(); ++k) {
-        const elf_symbol& s = m.obj.symbols[k];
+        const input_symbol& s = m.obj.symbols[k];
         int64_t rec = m.named_of_symbol[k];
         if (s.name != m.opt.entry || rec < 0 || s.shndx == SHN_UNDEF || s.shndx == SECTION_COMMON)
             continue;

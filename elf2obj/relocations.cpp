@@ -46,7 +46,7 @@ const char* const FAR_FUNCTION_WARNING =
 
 std::string symbol_name(const mapper& m, uint32_t index) {
     if (index == 0) return "no symbol";
-    const elf_symbol& s = m.obj.symbols[index];
+    const input_symbol& s = m.obj.symbols[index];
     if (s.type == STT_SECTION && s.shndx < m.obj.sections.size())
         return m.obj.sections[s.shndx].name;
     return s.name;
@@ -55,11 +55,11 @@ std::string symbol_name(const mapper& m, uint32_t index) {
 // One relocation being converted, with what the handlers need to know about its place.
 struct site {
     mapper& m;
-    const elf_section& sec;
+    const input_section& sec;
     part where;       // of the section
     uint32_t sec_off; // field offset in the section
     uint32_t field;   // field offset in the part (P)
-    const elf_reloc& r;
+    const input_reloc& r;
     const char* type_name;
     symbol_ref s;
 
@@ -335,14 +335,14 @@ const reloc_rule* rule_for(uint32_t type) {
 }
 
 void emit_section(mapper& m, size_t index) {
-    const elf_section& sec = m.obj.sections[index];
+    const input_section& sec = m.obj.sections[index];
     const part where = m.section_part[index];
     const uint32_t base = m.section_offset[index];
-    static const std::vector<elf_reloc> NONE;
+    static const std::vector<input_reloc> NONE;
     auto found = m.obj.relocs.find(index);
-    const std::vector<elf_reloc>& relocs = found == m.obj.relocs.end() ? NONE : found->second;
+    const std::vector<input_reloc>& relocs = found == m.obj.relocs.end() ? NONE : found->second;
     uint32_t done = 0; // bytes of the section laid down
-    for (const elf_reloc& r : relocs) {
+    for (const input_reloc& r : relocs) {
         const reloc_rule* rule = rule_for(r.type);
         site x{m,
                sec,

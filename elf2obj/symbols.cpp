@@ -23,14 +23,14 @@ namespace elf2obj {
 
 namespace {
 
-bool is_global(const elf_symbol& s) {
+bool is_global(const input_symbol& s) {
     return s.bind == STB_GLOBAL || s.bind == STB_WEAK;
 }
-bool in_section(const elf_symbol& s) {
+bool in_section(const input_symbol& s) {
     return s.shndx != SHN_UNDEF && s.shndx != SECTION_ABS && s.shndx != SECTION_COMMON;
 }
 
-bool defined_here(const elf_symbol& s) {
+bool defined_here(const input_symbol& s) {
     return is_global(s) && s.shndx != SHN_UNDEF && s.shndx != SECTION_COMMON &&
            s.type != STT_SECTION;
 }
@@ -64,7 +64,7 @@ void map_weak_definition(mapper& m, const std::string& label) {
 }
 
 // The record for a symbol, or nothing (kind 0) when it has none.
-objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
+objfmt::symbol_out record_for(mapper& m, const input_symbol& s) {
     objfmt::symbol_out rec;
     const std::string label = "symbol " + s.name;
     const bool weak = s.bind == STB_WEAK;
@@ -126,7 +126,7 @@ objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
 void map_symbols(mapper& m) {
     m.named_of_symbol.assign(m.obj.symbols.size(), -1);
     for (size_t k = 1; k < m.obj.symbols.size(); ++k) {
-        const elf_symbol& s = m.obj.symbols[k];
+        const input_symbol& s = m.obj.symbols[k];
         if (s.type == STT_SECTION || s.type == STT_FILE) continue;
         if (!is_global(s) && !(m.opt.keep_locals && in_section(s) && !s.name.empty())) continue;
         objfmt::symbol_out rec = record_for(m, s);
@@ -142,7 +142,7 @@ symbol_ref resolve_symbol(mapper& m, uint32_t index) {
         r.how = symbol_ref::ABSOLUTE;
         return r;
     }
-    const elf_symbol& s = m.obj.symbols[index];
+    const input_symbol& s = m.obj.symbols[index];
     const bool here = in_section(s);
     if (here) {
         r.where = m.section_part[s.shndx];

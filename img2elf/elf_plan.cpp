@@ -157,12 +157,12 @@ void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of
     plan.symbols.reserve(count + slot_count); // the slots' symbols follow
     for (unsigned h = 0; h < hunks.size(); ++h) {
         const auto& syms = hunks[h].symbols;
-        std::vector<elf_symbol> out(syms.size());
+        std::vector<output_symbol> out(syms.size());
         std::optional<uint32_t> higher;
         for (size_t k = syms.size(); k-- > 0;) {
             if (k + 1 < syms.size() && syms[k + 1].value > syms[k].value)
                 higher = syms[k + 1].value;
-            elf_symbol& e = out[k];
+            output_symbol& e = out[k];
             e.name = syms[k].name;
             e.value = syms[k].value;
             e.section = section_of_hunk[h];
@@ -171,7 +171,7 @@ void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of
             e.type = static_cast<unsigned char>(symbol_type(h));
             e.size = higher ? *higher - e.value : 0;
         }
-        for (elf_symbol& e : out)
+        for (output_symbol& e : out)
             if (!e.name.empty()) plan.symbols.push_back(std::move(e));
     }
     for (const imgfmt::listed_symbol& a : p.listing.absolutes)

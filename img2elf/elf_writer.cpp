@@ -38,7 +38,7 @@ file_layout lay_out(const elf_plan& plan, size_t symtab_size, size_t strtab_size
         l.segment_offset.push_back(at);
         at += s.filesz;
     }
-    for (const elf_section& s : plan.sections) {
+    for (const output_section& s : plan.sections) {
         if (s.segment >= 0) {
             const elf_segment& seg = plan.segments[s.segment];
             l.section_offset.push_back(l.segment_offset[s.segment] + (s.addr - seg.vaddr));
@@ -90,7 +90,7 @@ class writer {
             s.st_shndx = static_cast<Elf32_Half>(i + 1);
             symbols_.push_back(s);
         }
-        for (const elf_symbol& e : plan_.symbols) {
+        for (const output_symbol& e : plan_.symbols) {
             Elf32_Sym s{};
             s.st_name = strtab_.add(e.name);
             s.st_value = e.value;
@@ -100,7 +100,7 @@ class writer {
                 e.section == ABSOLUTE_SECTION ? SHN_ABS : static_cast<Elf32_Half>(e.section + 1);
             symbols_.push_back(s);
         }
-        for (const elf_section& s : plan_.sections)
+        for (const output_section& s : plan_.sections)
             section_names_.push_back(shstrtab_.add(s.name));
         for (const char* name : {".symtab", ".strtab", ".shstrtab"})
             section_names_.push_back(shstrtab_.add(name));
@@ -174,7 +174,7 @@ class writer {
 
     bool write_sections() {
         for (size_t i = 0; i < plan_.sections.size(); ++i) {
-            const elf_section& s = plan_.sections[i];
+            const output_section& s = plan_.sections[i];
             if (!add_section(section_names_[i], s.type, s.flags, s.addr, layout_.section_offset[i],
                              program_.payload() + s.bytes.offset, s.bytes.size, ELF_T_BYTE, 2))
                 return false;
