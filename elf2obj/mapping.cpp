@@ -98,11 +98,10 @@ objfmt::module_out map_object(const elf_object& obj, const options& opt, report&
     out.named = std::move(m.named);
     out.locals = std::move(m.locals);
     out.items = std::move(m.items);
-    rep.notes.push_back(
-        "code " + std::to_string(out.code_size) + ", data " + std::to_string(out.data_size) +
-        ", uninitialised " + std::to_string(out.bss_size) + " bytes; " +
-        std::to_string(out.named.size()) + " named and " + std::to_string(out.locals.size()) +
-        " local records; " + std::to_string(m.relocations) + " relocations");
+    m.note("code " + std::to_string(out.code_size) + ", data " + std::to_string(out.data_size) +
+           ", uninitialised " + std::to_string(out.bss_size) + " bytes; " +
+           std::to_string(out.named.size()) + " named and " + std::to_string(out.locals.size()) +
+           " local records; " + std::to_string(m.relocations) + " relocations");
     return out;
 }
 

@@ -71,7 +71,7 @@ struct site {
     void reach_own_address() {
         if (executable() || s.how != symbol_ref::GLOBAL) return;
         if (s.where == part::CODE) s.how = symbol_ref::PART_LOCAL;
-        if (s.where == part::NONE) m.rep.warnings.push_back(place_text() + FAR_FUNCTION_WARNING);
+        if (s.where == part::NONE) m.warn(place_text() + FAR_FUNCTION_WARNING);
     }
     int word_before(uint32_t back) const { // the big-endian word `back` bytes before the field
         if (sec_off < back || sec_off - back + 2 > sec.bytes.size()) return -1;
@@ -95,9 +95,9 @@ struct site {
     // The linker writes a word or byte cut to size without a range check, where GNU ld
     // refuses a value that does not fit: said, since only the linked addresses tell.
     void warn_unchecked(const char* field) const {
-        m.rep.warnings.push_back(place_text() + field +
-                                 ": the linker cuts the value to it without checking that it "
-                                 "fits");
+        m.warn(place_text() + field +
+               ": the linker cuts the value to it without checking that it "
+               "fits");
     }
 };
 

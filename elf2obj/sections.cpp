@@ -104,8 +104,8 @@ void check_alignment(mapper& m, const input_section& s, part p) {
     const std::string asks = "section " + s.name + ": asks for alignment " +
                              std::to_string(s.align) + ", placed at an even offset of the " +
                              PART_NAMES[size_t(p)];
-    if (assembler_default(s) || s.size == 0) return m.rep.notes.push_back(asks);
-    if (m.opt.even_alignment) return m.rep.warnings.push_back(asks + " (--align=even)");
+    if (assembler_default(s) || s.size == 0) return m.note(asks);
+    if (m.opt.even_alignment) return m.warn(asks + " (--align=even)");
     m.error("section " + s.name + ": asks for alignment " + std::to_string(s.align) +
             ", but the linker places sections at even addresses only: " + ALIGN_ADVICE);
 }
@@ -120,15 +120,15 @@ void place_sections(mapper& m) {
         const input_section& s = m.obj.sections[i];
         const std::string label = "section " + s.name;
         if (group_of_unloaded_sections(m.obj.sections, s)) {
-            m.rep.notes.push_back(label + ": dropped (a group of sections that are not loaded)");
+            m.note(label + ": dropped (a group of sections that are not loaded)");
             continue;
         }
         const section_rule& r = rule_for(s, m.opt);
         part p = part::NONE;
         switch (r.how) {
         case disposition::REFUSE: m.error(label + ": " + r.why); continue;
-        case disposition::DROP_WARN: m.rep.warnings.push_back(label + ": " + r.why); continue;
-        case disposition::DROP: m.rep.notes.push_back(label + ": " + r.why); continue;
+        case disposition::DROP_WARN: m.warn(label + ": " + r.why); continue;
+        case disposition::DROP: m.note(label + ": " + r.why); continue;
         case disposition::IGNORE: continue;
         case disposition::CODE: p = part::CODE; break;
         case disposition::DATA: p = part::DATA; break;

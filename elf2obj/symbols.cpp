@@ -48,11 +48,10 @@ bool lone_definition_of_member(const mapper& m) {
 
 void map_weak_definition(mapper& m, const std::string& label) {
     const weak_rule rule = m.opt.weak;
-    if (rule == weak_rule::STRONG)
-        return m.rep.warnings.push_back(label + ": weak definition made an ordinary one");
+    if (rule == weak_rule::STRONG) return m.warn(label + ": weak definition made an ordinary one");
     if (rule == weak_rule::REFUSE && lone_definition_of_member(m))
-        return m.rep.notes.push_back(label + ": weak definition, the only one of its library "
-                                             "member: taken only while nothing else defines it");
+        return m.note(label + ": weak definition, the only one of its library "
+                              "member: taken only while nothing else defines it");
     if (rule == weak_rule::ERROR)
         return m.error(label + ": weak definition (--weak=error): drop __attribute__((weak))");
     m.error(label +
@@ -72,16 +71,16 @@ objfmt::symbol_out record_for(mapper& m, const input_symbol& s) {
     if (s.shndx == SHN_UNDEF) {
         rec.kind = objfmt::KIND_UN;
         if (weak)
-            m.rep.warnings.push_back(label + ": weak reference made an ordinary one (the link "
-                                             "fails when nothing defines it)");
+            m.warn(label + ": weak reference made an ordinary one (the link "
+                           "fails when nothing defines it)");
     } else if (s.shndx == SECTION_COMMON) {
         rec.kind = objfmt::KIND_UN;
         // A common block of no bytes still has an address; a value of 0 would make the record
         // a plain reference, left undefined.
         rec.value = s.size == 0 ? 1 : s.size;
         if (s.value > 2 && m.opt.even_alignment)
-            m.rep.warnings.push_back(label + ": common block asks for alignment " +
-                                     std::to_string(s.value) + ", gets 2 (--align=even)");
+            m.warn(label + ": common block asks for alignment " + std::to_string(s.value) +
+                   ", gets 2 (--align=even)");
         else if (s.value > 2)
             m.error(
                 label + ": common block asks for alignment " + std::to_string(s.value) +
