@@ -1,5 +1,6 @@
 #include "elf2obj/library_output.h"
 
+#include <cctype>
 #include <ostream>
 
 #include "elf2obj/output_file.h"
@@ -14,6 +15,15 @@ namespace {
 bool fail(host::console& con, const std::string& file, const std::string& what) {
     con.err << file << ": " << what << "\n";
     return false;
+}
+
+// The orderer's own wording ("File not in proper format ", as topo prints it before a file
+// name) as a clause of a message of ours.
+std::string clause(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 // Members that refer to one another in a cycle cannot all come after their users: the
@@ -72,9 +82,13 @@ bool write_library(const std::string& input, const std::string& out,
         reader.finish();
         result = order::order_of(notes);
     } catch (const order::read_failure& f) {
-        return fail(con, input, f.message + f.file);
+        return fail(con, input + "(" + f.file + ")",
+                    "the converted module does not read back for ordering: " + clause(f.message));
     }
-    if (!result.failure.empty()) return fail(con, input, "no module order: " + result.failure);
+    if (!result.failure.empty()) {
+        const std::string why = "the orderer found no cycle to break among the members left";
+        return fail(con, input, "no module order: " + why + " (" + result.failure + ")");
+    }
     warn_of_cycles(input, result, members, con);
 
     output_file lib_out;
