@@ -9,6 +9,7 @@
 #include "elf2obj/library_output.h"
 #include "elf2obj/mapping.h"
 #include "elf2obj/output_file.h"
+#include "elfkit/failure.h"
 #include "host/files.h"
 #include "host/paths.h"
 #include "host/standard_options.h"
@@ -18,36 +19,51 @@ namespace elf2obj {
 
 namespace {
 
+using elfkit::fail;
+
+// Runs a reader that is not told its file's name, naming `file` in its failure.
+template <class Read> auto reading(const std::string& file, Read read) {
+    try {
+        return read();
+    } catch (elfkit::failure& f) {
+        if (f.file.empty()) f.file = file;
+        throw;
+    }
+}
+
+// The bytes of a mapped module; `input` names the object in messages.
+std::vector<uint8_t> module_bytes(const std::string& input, const objfmt::module_out& module) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!objfmt::write_module(module, bytes, why))
+        fail(input, why + ": split the source into smaller files");
+    return bytes;
+}
+
 struct converter {
     const command_line& cl;
     host::console& con;
 
+    // A failure as elf2obj says it; the run goes on with the next input.
+    void say(const elfkit::failure& f) { con.err << f.file << ": " << f.cause << "\n"; }
+
     // The output may take its name: it replaces no input, nor a device or a directory.
-    bool may_write(const std::string& input, const std::string& out) {
+    void check_output(const std::string& input, const std::string& out) {
         if (host::names_one_of(out, cl.files))
-            return fail(input, "the output " + out + " would replace an input");
-        if (!host::may_replace(out)) return fail(input, out + ": " + host::NOT_REPLACEABLE);
-        return true;
+            fail(input, "the output " + out + " would replace an input");
+        if (!host::may_replace(out)) fail(input, out + ": " + host::NOT_REPLACEABLE);
     }
 
-    bool fail(const std::string& input, const std::string& what) {
-        con.err << input << ": " << what << "\n";
-        return false;
-    }
-
-    // The module for one input, with the report's warnings and errors printed.
-    // `input` names the object in messages ("lib.a(member.o)" for a member).
+    // The module for one input, with the report's warnings and errors printed; false when
+    // the mapping refused it. `input` names the object in messages ("lib.a(member.o)" for a
+    // member).
     bool map_bytes(const std::string& input, const std::vector<uint8_t>& bytes,
                    const std::string& module_name, bool library_member, objfmt::module_out& module,
                    report& rep) {
         options opt = cl.opt;
         opt.module_name = module_name;
         opt.library_member = library_member;
-        try {
-            module = map_object(read_elf(bytes), opt, rep);
-        } catch (const bad_input& e) {
-            return fail(input, e.what());
-        }
+        module = map_object(reading(input, [&] { return read_elf(bytes); }), opt, rep);
         for (const std::string& w : rep.warnings)
             con.err << input << ": warning: " << w << "\n";
         for (const std::string& e : rep.errors)
@@ -56,24 +72,30 @@ struct converter {
     }
 
     bool convert(const std::string& input) {
+        try {
+            return convert_file(input);
+        } catch (const elfkit::failure& f) {
+            say(f);
+            return false;
+        }
+    }
+
+    bool convert_file(const std::string& input) {
         std::vector<uint8_t> bytes;
         if (host::read_whole_file(input, UINT64_MAX, bytes) != host::whole_read::OK)
-            return fail(input, host::error_text());
+            fail(input, host::error_text());
         if (is_archive(bytes)) return convert_archive(input, bytes);
         const std::string out = cl.output.empty() ? host::elf_object_output_name(input) : cl.output;
-        if (!may_write(input, out)) return false;
+        check_output(input, out);
         objfmt::module_out module;
         report rep;
         const std::string name =
             cl.module_name.empty() ? host::elf_module_name(input) : cl.module_name;
         if (!map_bytes(input, bytes, name, false, module, rep)) return false;
-        std::vector<uint8_t> written;
-        std::string why;
-        if (!objfmt::write_module(module, written, why))
-            return fail(input, why + ": split the source into smaller files");
+        const std::vector<uint8_t> written = module_bytes(input, module);
         output_file file;
         if (!file.create(out) || !file.file.write(written.data(), written.size()) || !file.commit())
-            return fail(input, out + ": cannot write: " + host::error_text());
+            fail(input, out + ": cannot write: " + host::error_text());
         if (cl.verbose) {
             for (const std::string& n : rep.notes)
                 con.out << input << ": " << n << "\n";
@@ -88,35 +110,30 @@ struct converter {
     // member name cut to 8; two members whose names meet there are refused.
     bool convert_members(const std::string& input, const std::vector<uint8_t>& archive,
                          std::vector<converted_member>& modules) {
-        std::vector<archive_member> members;
-        try {
-            members = read_archive(archive);
-        } catch (const bad_input& e) {
-            return fail(input, e.what());
-        }
-        if (members.empty()) return fail(input, "the archive holds no objects");
+        const std::vector<archive_member> members =
+            reading(input, [&] { return read_archive(archive); });
+        if (members.empty()) fail(input, "the archive holds no objects");
         bool ok = true;
         std::map<std::string, std::string> by_module_name;
         for (const archive_member& m : members) {
-            const std::string name = host::elf_module_name(m.name);
-            auto [at, fresh] = by_module_name.try_emplace(name, m.name);
-            if (!fresh) {
-                ok = fail(input, "members " + at->second + " and " + m.name +
-                                     " both have the module name '" + name + "'");
-                continue;
-            }
-            converted_member c{input + "(" + m.name + ")", m.name, {}, {}};
-            objfmt::module_out module;
-            if (!map_bytes(c.label, m.bytes, name, true, module, c.rep)) {
+            try {
+                const std::string name = host::elf_module_name(m.name);
+                auto [at, fresh] = by_module_name.try_emplace(name, m.name);
+                if (!fresh)
+                    fail(input, "members " + at->second + " and " + m.name +
+                                    " both have the module name '" + name + "'");
+                converted_member c{input + "(" + m.name + ")", m.name, {}, {}};
+                objfmt::module_out module;
+                if (!map_bytes(c.label, m.bytes, name, true, module, c.rep)) {
+                    ok = false;
+                    continue;
+                }
+                c.bytes = module_bytes(c.label, module);
+                modules.push_back(std::move(c));
+            } catch (const elfkit::failure& f) {
+                say(f);
                 ok = false;
-                continue;
             }
-            std::string why;
-            if (!objfmt::write_module(module, c.bytes, why)) {
-                ok = fail(c.label, why + ": split the source into smaller files");
-                continue;
-            }
-            modules.push_back(std::move(c));
         }
         return ok;
     }
@@ -124,16 +141,15 @@ struct converter {
     bool convert_archive(const std::string& input, const std::vector<uint8_t>& bytes) {
         // Both name one module, and a library's modules come from its members.
         if (!cl.module_name.empty())
-            return fail(input,
-                        "-n names one module: an archive's modules are named by its members");
+            fail(input, "-n names one module: an archive's modules are named by its members");
         if (!cl.opt.entry.empty())
-            return fail(input, "--entry marks one module's start: not for a library");
+            fail(input, "--entry marks one module's start: not for a library");
         const std::string out =
             cl.output.empty() ? host::elf_archive_library_name(input) : cl.output;
-        if (!may_write(input, out)) return false;
+        check_output(input, out);
         std::vector<converted_member> modules;
         if (!convert_members(input, bytes, modules)) return false;
-        if (!write_library(input, out, modules, con)) return false;
+        write_library(input, out, modules, con);
         if (cl.verbose) {
             for (const converted_member& c : modules)
                 for (const std::string& n : c.rep.notes)

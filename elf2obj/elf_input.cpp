@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "elfkit/failure.h"
 #include "elfkit/m68k_elf.h"
 
 namespace elf2obj {
@@ -11,7 +12,7 @@ namespace elf2obj {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
-    throw bad_input(what);
+    elfkit::fail("", what);
 }
 
 [[noreturn]] void fail_libelf(const std::string& where) {

@@ -6,16 +6,10 @@
 
 #include <cstdint>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace elf2obj {
-
-// A file that cannot be read as a 32-bit big-endian relocatable 68000 object.
-struct bad_input : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct input_section {
     std::string name;
@@ -55,7 +49,8 @@ struct elf_object {
     std::vector<size_t> rel_sections; // sections of SHT_REL (no addends): refused by the mapping
 };
 
-// Reads the object from its bytes; throws bad_input naming what is wrong.
+// Reads the object from its bytes; throws elfkit::failure (its file left empty) saying what is
+// wrong when they are not a 32-bit big-endian relocatable 68000 object.
 elf_object read_elf(const std::vector<uint8_t>& file);
 
 } // namespace elf2obj

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "elf2obj/output_file.h"
+#include "elfkit/failure.h"
 #include "lib/library_writer.h"
 #include "order/ordering.h"
 #include "order/read_modules.h"
@@ -12,10 +13,7 @@ namespace elf2obj {
 
 namespace {
 
-bool fail(host::console& con, const std::string& file, const std::string& what) {
-    con.err << file << ": " << what << "\n";
-    return false;
-}
+using elfkit::fail;
 
 // The orderer's own wording ("File not in proper format ", as topo prints it before a file
 // name) as a clause of a message of ours.
@@ -58,7 +56,7 @@ std::string library_failure(lib::write_result r) {
 
 } // namespace
 
-bool write_library(const std::string& input, const std::string& out,
+void write_library(const std::string& input, const std::string& out,
                    const std::vector<converted_member>& members, host::console& con) {
     // The modules one after another in memory, read by the orderer and the library writer
     // as they read a file.
@@ -82,18 +80,17 @@ bool write_library(const std::string& input, const std::string& out,
         reader.finish();
         result = order::order_of(notes);
     } catch (const order::read_failure& f) {
-        return fail(con, input + "(" + f.file + ")",
-                    "the converted module does not read back for ordering: " + clause(f.message));
+        fail(input + "(" + f.file + ")",
+             "the converted module does not read back for ordering: " + clause(f.message));
     }
     if (!result.failure.empty()) {
         const std::string why = "the orderer found no cycle to break among the members left";
-        return fail(con, input, "no module order: " + why + " (" + result.failure + ")");
+        fail(input, "no module order: " + why + " (" + result.failure + ")");
     }
     warn_of_cycles(input, result, members, con);
 
     output_file lib_out;
-    if (!lib_out.create(out))
-        return fail(con, input, out + ": cannot write: " + host::error_text());
+    if (!lib_out.create(out)) fail(input, out + ": cannot write: " + host::error_text());
     lib::library_writer w;
     lib::write_result r = lib::begin_library(w, lib_out.file);
     for (const order::order_event& e : result.events) {
@@ -101,13 +98,12 @@ bool write_library(const std::string& input, const std::string& out,
         objfmt::module_header h;
         if (objfmt::read_module_header(in, pos[e.item], objfmt::ACCEPT_SMALL_LARGE, h) !=
             objfmt::condition::OK)
-            return fail(con, members[e.item].label, "the converted module does not read back");
+            fail(members[e.item].label, "the converted module does not read back");
         r = lib::add_module(w, h, in, pos[e.item]);
-        if (r != lib::write_result::OK) return fail(con, members[e.item].label, library_failure(r));
+        if (r != lib::write_result::OK) fail(members[e.item].label, library_failure(r));
     }
     if (r != lib::write_result::OK || !lib::finish_library(w) || !lib_out.commit())
-        return fail(con, input, out + ": cannot write: " + host::error_text());
-    return true;
+        fail(input, out + ": cannot write: " + host::error_text());
 }
 
 } // namespace elf2obj

@@ -19,8 +19,8 @@ struct converted_member {
 };
 
 // Writes `members`, converted from the archive `input`, as the library `out`, with a warning
-// for each cycle the order had to break; false after saying on `con` what went wrong.
-bool write_library(const std::string& input, const std::string& out,
+// on `con` for each cycle the order had to break; throws elfkit::failure when it cannot.
+void write_library(const std::string& input, const std::string& out,
                    const std::vector<converted_member>& members, host::console& con);
 
 } // namespace elf2obj

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,11 +68,8 @@ struct plan_options {
     entry_choice entry;
 };
 
-struct plan_result {
-    std::optional<elf_plan> plan;
-    std::string error; // why there is none
-};
-
-plan_result plan_elf(const rom_program& program, const plan_options& options);
+// The plan for `program`; throws elfkit::failure (its file left empty: the image) when the
+// program cannot be an ELF file as asked.
+elf_plan plan_elf(const rom_program& program, const plan_options& options);
 
 } // namespace img2elf

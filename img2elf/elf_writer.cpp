@@ -2,6 +2,7 @@
 
 #include <gelf.h>
 
+#include "elfkit/failure.h"
 #include "elfkit/m68k_elf.h"
 
 namespace img2elf {
@@ -208,9 +209,11 @@ class writer {
 
 } // namespace
 
-bool write_elf(int fd, const elf_plan& plan, const rom_program& program, std::string& error) {
+void write_elf(int fd, const std::string& output_name, const elf_plan& plan,
+               const rom_program& program) {
     writer w(plan, program);
-    return w.write(fd, error);
+    std::string error;
+    if (!w.write(fd, error)) elfkit::fail(output_name, "cannot write: " + error);
 }
 
 } // namespace img2elf

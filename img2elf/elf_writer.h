@@ -15,7 +15,9 @@
 
 namespace img2elf {
 
-// Writes the file to the open descriptor `fd`; false with `error` set when libelf fails.
-bool write_elf(int fd, const elf_plan& plan, const rom_program& program, std::string& error);
+// Writes the file to the open descriptor `fd`; throws elfkit::failure naming `output_name`
+// when libelf fails.
+void write_elf(int fd, const std::string& output_name, const elf_plan& plan,
+               const rom_program& program);
 
 } // namespace img2elf
