@@ -1,5 +1,7 @@
 #include "elf2obj/command_line.h"
 
+#include "elfkit/arguments.h"
+
 namespace elf2obj {
 
 const char* const USAGE =
@@ -49,36 +51,35 @@ constexpr word_option WORD_OPTIONS[] = {
 
 std::optional<command_line> parse_command_line(const std::vector<std::string>& args,
                                                std::string& error) {
+    using elfkit::usage_error;
     command_line cl;
-    auto bad = [&](const std::string& what) {
-        error = what;
-        return std::nullopt;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // "-o NAME" or "-o=NAME", and the same for -n and --entry.
-        auto value_of = [&](const std::string& opt, std::string& into) {
-            if (a == opt && i + 1 < args.size()) return into = args[++i], true;
-            if (a.rfind(opt + "=", 0) == 0) return into = a.substr(opt.size() + 1), true;
-            return false;
-        };
-        const word_option* w = nullptr;
-        for (const word_option& o : WORD_OPTIONS)
-            if (a == o.word) w = &o;
-        if (w) {
-            w->set(cl);
-        } else if (a.rfind("--prefix=", 0) == 0) {
-            cl.opt.prefix = a.substr(9);
-        } else if (value_of("-n", cl.module_name)) {
-            if (cl.module_name.empty() || cl.module_name.size() > 8)
-                return bad("module name '" + cl.module_name + "' needs 1 to 8 characters");
-        } else if (!value_of("--entry", cl.opt.entry) && !value_of("-o", cl.output)) {
-            if (!a.empty() && a[0] == '-') return bad("unknown option '" + a + "'");
-            cl.files.push_back(a);
+    try {
+        for (elfkit::arguments a(args); !a.done(); a.next()) {
+            const word_option* w = nullptr;
+            for (const word_option& o : WORD_OPTIONS)
+                if (a.is(o.word)) w = &o;
+            if (w) {
+                w->set(cl);
+            } else if (a.value_of("-n", cl.module_name)) {
+                if (cl.module_name.empty() || cl.module_name.size() > 8)
+                    throw usage_error{"module name '" + cl.module_name +
+                                      "' needs 1 to 8 characters"};
+            } else if (a.value_of("--prefix", cl.opt.prefix) ||
+                       a.value_of("--entry", cl.opt.entry) || a.value_of("-o", cl.output)) {
+                // the value is all they take
+            } else if (a.is_option()) {
+                throw usage_error{"unknown option '" + a.current() + "'"};
+            } else {
+                cl.files.push_back(a.current());
+            }
         }
+        if (cl.files.empty()) throw usage_error{"no input file"};
+        if (!cl.output.empty() && cl.files.size() > 1)
+            throw usage_error{"-o names the output of one input"};
+    } catch (const usage_error& e) {
+        error = e.what;
+        return std::nullopt;
     }
-    if (cl.files.empty()) return bad("no input file");
-    if (!cl.output.empty() && cl.files.size() > 1) return bad("-o names the output of one input");
     return cl;
 }
 

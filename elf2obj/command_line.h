@@ -1,7 +1,7 @@
-// elf2obj's command line: elf2obj [options] FILE ...
+// elf2obj's command line: elf2obj [options] FILE ..., read in the grammar both bridges share
+// (elfkit/arguments.h):
 //
-//   -o NAME, -n NAME, --entry NAME   a value after the option or after '=' (-o=NAME)
-//   --prefix=STR                     a value after '=' only
+//   -o NAME, -n NAME, --entry NAME, --prefix STR   a value apart or after '=' (-o=NAME)
 //   --pcrel, --keep-locals, -v, --magic=small, --weak=strong, ...   one word each
 // (--help and --version are answered before the command line is read.)
 #pragma once

@@ -26,6 +26,7 @@ TEST(CommandLine, NamesOutputsAndModules) {
         {{"sub/lib.obj"}, "sub/lib.obj", "sub/lib.obj.r", "lib"},
         {{"averylongname.o"}, "averylongname.o", "averylongname.r", "averylon"},
         {{"-o", "out.mod", "-n", "mine", "a.o"}, "a.o", "out.mod", "mine"},
+        {{"-o=out.mod", "-n=mine", "a.o"}, "a.o", "out.mod", "mine"}, // the joined forms
     };
     for (const naming_case& c : CASES) {
         ts::scratch_dir dir;
@@ -179,6 +180,9 @@ TEST(CommandLine, UsageHelpAndErrors) {
         {{"--bogus", "a.o"}, 1, "elf2obj: unknown option '--bogus'"},
         {{"-o", "x.r", "a.o", "b.o"}, 1, "elf2obj: -o names the output of one input"},
         {{"-n", "ninechars", "a.o"}, 1, "elf2obj: module name 'ninechars' needs 1 to 8 characters"},
+        // An option whose value is missing is named as img2elf names it.
+        {{"a.o", "-o"}, 1, "elf2obj: option -o needs a value"},
+        {{"a.o", "--entry"}, 1, "elf2obj: option --entry needs a value"},
     };
     for (const auto& c : CASES) {
         ts::run_result r = convert(c.args);
