@@ -190,7 +190,7 @@ std::optional<uint32_t> parse_hex(std::string s) {
 
 uint32_t find_entry(const rom_program& p, const entry_choice& e) {
     switch (e.kind) {
-    case entry_choice::code_base: return p.code_base;
+    case entry_choice::code_base: break;
     case entry_choice::reset_vector:
         if (p.code.size < 8) elfkit::fail("", "the code is too short to hold a reset vector");
         return host::get_be32(p.payload() + p.code.offset + 4);
