@@ -1,9 +1,9 @@
 #include "elf2obj/archive_input.h"
 
-#include <libelf.h>
-
 #include <cstring>
-#include <memory>
+
+#include "elfkit/failure.h"
+#include "elfkit/m68k_elf.h"
 
 namespace elf2obj {
 
@@ -16,11 +16,6 @@ constexpr char THIN_SIGNATURE[] = "!<thin>\n";
 constexpr char BSD_NAME_PREFIX[] = "#1/";
 constexpr size_t BSD_NAME_PREFIX_SIZE = sizeof BSD_NAME_PREFIX - 1;
 constexpr uint64_t AR_HEADER_SIZE = 60;
-
-struct elf_closer {
-    void operator()(Elf* e) const { elf_end(e); }
-};
-using elf_handle = std::unique_ptr<Elf, elf_closer>;
 
 // The symbol table ("/", "/SYM64/") and the long-name table ("//") are libelf's names for
 // the archive's own members.
@@ -49,11 +44,11 @@ void take_bsd_name(archive_member& m, const char* raw_name) {
     const int64_t n = bsd_name_length(raw_name);
     if (n < 0) return;
     if (uint64_t(n) > m.bytes.size())
-        throw bad_input(m.name + ": its name is longer than the member (a damaged BSD archive)");
+        elfkit::fail("", m.name + ": its name is longer than the member (a damaged BSD archive)");
     m.name.assign(m.bytes.begin(), m.bytes.begin() + n);
     m.name.resize(std::strlen(m.name.c_str()));
     m.bytes.erase(m.bytes.begin(), m.bytes.begin() + n);
-    if (m.name.empty()) throw bad_input("a member of the BSD archive has an empty name");
+    if (m.name.empty()) elfkit::fail("", "a member of the BSD archive has an empty name");
 }
 
 // The size field of the member header at `at` (ten decimal digits, space padded); libelf
@@ -77,13 +72,13 @@ bool is_archive(const std::vector<uint8_t>& file) {
 
 std::vector<archive_member> read_archive(const std::vector<uint8_t>& file) {
     if (starts_with(file, THIN_SIGNATURE))
-        throw bad_input("a thin archive: its members are not inside it; make a normal archive "
-                        "with ar (without T or --thin)");
-    if (elf_version(EV_CURRENT) == EV_NONE) throw bad_input("libelf is out of date");
+        elfkit::fail("", "a thin archive: its members are not inside it; make a normal archive "
+                         "with ar (without T or --thin)");
+    if (!elfkit::libelf_ready()) elfkit::fail("", "libelf is out of date");
     std::vector<char> image(file.begin(), file.end());
-    elf_handle ar(elf_memory(image.data(), image.size()));
+    elfkit::elf_handle ar(elf_memory(image.data(), image.size()));
     if (!ar || elf_kind(ar.get()) != ELF_K_AR)
-        throw bad_input(std::string("not a readable archive: ") + elf_errmsg(-1));
+        elfkit::fail("", std::string("not a readable archive: ") + elf_errmsg(-1));
     std::vector<archive_member> members;
     size_t read = 0;
     // libelf ends the walk the same way at the end and at a header it cannot read: the walk
@@ -92,22 +87,22 @@ std::vector<archive_member> read_archive(const std::vector<uint8_t>& file) {
     // Members of an archive in memory are opened with ELF_C_READ_MMAP (libelf refuses
     // ELF_C_READ without a file descriptor).
     for (bool more = true; more;) {
-        elf_handle member(elf_begin(-1, ELF_C_READ_MMAP, ar.get()));
+        elfkit::elf_handle member(elf_begin(-1, ELF_C_READ_MMAP, ar.get()));
         if (!member) break; // the end, or a member header libelf cannot read (checked below)
         ++read;
         Elf_Arhdr* header = elf_getarhdr(member.get());
         if (!header || !header->ar_name)
-            throw bad_input("member " + std::to_string(read) + ": " + elf_errmsg(-1));
+            elfkit::fail("", "member " + std::to_string(read) + ": " + elf_errmsg(-1));
         std::string name = header->ar_name;
         size_t size = 0;
         const char* raw = elf_rawfile(member.get(), &size);
-        if (!raw && size != 0) throw bad_input(name + ": its bytes lie outside the archive");
+        if (!raw && size != 0) elfkit::fail("", name + ": its bytes lie outside the archive");
         int64_t at = elf_getaroff(member.get());
-        if (at < 0) throw bad_input(name + ": " + elf_errmsg(-1));
+        if (at < 0) elfkit::fail("", name + ": " + elf_errmsg(-1));
         // libelf clips a member cut short by the end of the file: its header tells.
         end = uint64_t(at) + AR_HEADER_SIZE + stored_size(file, uint64_t(at));
         if (end > file.size() || uint64_t(at) + AR_HEADER_SIZE + size != end)
-            throw bad_input(name + ": cut short (the archive ends inside it)");
+            elfkit::fail("", name + ": cut short (the archive ends inside it)");
         end += end & 1;
         archive_member m{name, std::vector<uint8_t>(raw, raw + size)};
         take_bsd_name(m, header->ar_rawname);
@@ -115,8 +110,8 @@ std::vector<archive_member> read_archive(const std::vector<uint8_t>& file) {
         more = elf_next(member.get()) != ELF_C_NULL;
     }
     if (end < file.size())
-        throw bad_input("member " + std::to_string(read + 1) + " at offset " + std::to_string(end) +
-                        ": not a readable member header");
+        elfkit::fail("", "member " + std::to_string(read + 1) + " at offset " +
+                             std::to_string(end) + ": not a readable member header");
     return members;
 }
 

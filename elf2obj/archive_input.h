@@ -19,7 +19,8 @@ struct archive_member {
 // Whether the file starts with the signature of an archive, thin or not.
 bool is_archive(const std::vector<uint8_t>& file);
 
-// The members of the archive; throws bad_input naming what is wrong.
+// The members of the archive; throws elfkit::failure (its file left empty) saying what is
+// wrong.
 std::vector<archive_member> read_archive(const std::vector<uint8_t>& file);
 
 } // namespace elf2obj

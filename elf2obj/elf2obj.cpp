@@ -4,149 +4,66 @@
 #include <ostream>
 
 #include "elf2obj/archive_input.h"
+#include "elf2obj/command_line.h"
 #include "elf2obj/elf_input.h"
+#include "elf2obj/library_output.h"
 #include "elf2obj/mapping.h"
+#include "elf2obj/output_file.h"
+#include "elfkit/failure.h"
 #include "host/files.h"
 #include "host/paths.h"
 #include "host/standard_options.h"
-#include "lib/library_writer.h"
 #include "objfmt/obj_writer.h"
-#include "order/ordering.h"
-#include "order/read_modules.h"
 
 namespace elf2obj {
 
 namespace {
 
-constexpr const char* USAGE =
-    "usage: elf2obj [options] FILE ...\n"
-    "Converts relocatable 68000 ELF objects (FILE.o) into object modules (FILE.r), and\n"
-    "archives of them (libNAME.a) into libraries (NAME.lib) in dependency order.\n"
-    "  -o NAME            output name (one input only)\n"
-    "  -n NAME            module name (default: the file's base name, cut to 8; not for\n"
-    "                     archives)\n"
-    "  --pcrel            code compiled with -mpcrel -ffixed-a5: short code references and\n"
-    "                     small data, reached through jump-table slots and a5\n"
-    "  --magic=small|large  code model the module is marked with (default small)\n"
-    "  --rodata=code|data read-only data goes with the code in ROM (default) or the data\n"
-    "  --entry NAME       the program starts at global NAME\n"
-    "  --weak=strong      weak definitions become ordinary ones (default: refused, but for\n"
-    "                     a library member that defines nothing else; --weak=error: always)\n"
-    "  --align=even       accept alignment beyond 2 at an even address (default: refused)\n"
-    "  --keep-locals      write static symbols as named local records\n"
-    "  --prefix=STR       put STR before every symbol name\n"
-    "  --any-cpu          accept objects not marked as 68000 code\n"
-    "  -v                 report dropped sections, alignment and counts\n"
-    "  --help, --version\n";
+using elfkit::fail;
 
-struct command_line {
-    options opt;
-    std::string output, module_name;
-    bool verbose = false;
-    std::vector<std::string> files;
-};
-
-// The options that are one word, and what each sets.
-struct word_option {
-    const char* word;
-    void (*set)(command_line& cl);
-};
-
-constexpr word_option WORD_OPTIONS[] = {
-    {"--pcrel", [](command_line& cl) { cl.opt.pcrel = true; }},
-    {"--keep-locals", [](command_line& cl) { cl.opt.keep_locals = true; }},
-    {"--align=even", [](command_line& cl) { cl.opt.even_alignment = true; }},
-    {"--any-cpu", [](command_line& cl) { cl.opt.any_cpu = true; }},
-    {"-v", [](command_line& cl) { cl.verbose = true; }},
-    {"--magic=small", [](command_line& cl) { cl.opt.magic = objfmt::MAGIC_SMALL_CODE; }},
-    {"--magic=large", [](command_line& cl) { cl.opt.magic = objfmt::MAGIC_LARGE_CODE; }},
-    {"--rodata=code", [](command_line& cl) { cl.opt.rodata_in_data = false; }},
-    {"--rodata=data", [](command_line& cl) { cl.opt.rodata_in_data = true; }},
-    {"--weak=strong", [](command_line& cl) { cl.opt.weak = weak_rule::STRONG; }},
-    {"--weak=error", [](command_line& cl) { cl.opt.weak = weak_rule::ERROR; }},
-};
-
-// Returns false on a usage error (after saying what is wrong).
-bool parse(const std::vector<std::string>& args, command_line& cl, host::console& con) {
-    auto bad = [&](const std::string& what) {
-        con.err << "elf2obj: " << what << "\n" << USAGE;
-        return false;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // "-o NAME" or "-o=NAME", and the same for -n and --entry.
-        auto value_of = [&](const std::string& opt, std::string& into) {
-            if (a == opt && i + 1 < args.size()) return into = args[++i], true;
-            if (a.rfind(opt + "=", 0) == 0) return into = a.substr(opt.size() + 1), true;
-            return false;
-        };
-        const word_option* w = nullptr;
-        for (const word_option& o : WORD_OPTIONS)
-            if (a == o.word) w = &o;
-        if (w) {
-            w->set(cl);
-        } else if (a.rfind("--prefix=", 0) == 0) {
-            cl.opt.prefix = a.substr(9);
-        } else if (value_of("-n", cl.module_name)) {
-            if (cl.module_name.empty() || cl.module_name.size() > 8)
-                return bad("module name '" + cl.module_name + "' needs 1 to 8 characters");
-        } else if (!value_of("--entry", cl.opt.entry) && !value_of("-o", cl.output)) {
-            if (!a.empty() && a[0] == '-') return bad("unknown option '" + a + "'");
-            cl.files.push_back(a);
-        }
+// Runs a reader that is not told its file's name, naming `file` in its failure.
+template <class Read> auto reading(const std::string& file, Read read) {
+    try {
+        return read();
+    } catch (elfkit::failure& f) {
+        if (f.file.empty()) f.file = file;
+        throw;
     }
-    if (cl.files.empty()) return bad("no input file");
-    if (!cl.output.empty() && cl.files.size() > 1) return bad("-o names the output of one input");
-    return true;
 }
 
-// The names an output is written under before it takes its own: the module or library, and
-// the modules of a library before they are ordered.
-constexpr const char* TEMP_SUFFIX = ".elf2obj-tmp";
-constexpr const char* MODULES_SUFFIX = ".elf2obj-mods";
-
-// Through a temporary file and a rename: a failed run leaves an existing file as it was.
-bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return host::replace_file(path, path + TEMP_SUFFIX, bytes);
+// The bytes of a mapped module; `input` names the object in messages.
+std::vector<uint8_t> module_bytes(const std::string& input, const objfmt::module_out& module) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!objfmt::write_module(module, bytes, why))
+        fail(input, why + ": split the source into smaller files");
+    return bytes;
 }
 
 struct converter {
     const command_line& cl;
     host::console& con;
 
-    // The output, or a name it is written under on the way, is one of the inputs.
-    bool replaces_an_input(const std::string& out) const {
-        for (const std::string& name : {out, out + TEMP_SUFFIX, out + MODULES_SUFFIX})
-            if (host::names_one_of(name, cl.files)) return true;
-        return false;
-    }
+    // A failure as elf2obj says it; the run goes on with the next input.
+    void say(const elfkit::failure& f) { con.err << f.file << ": " << f.cause << "\n"; }
 
     // The output may take its name: it replaces no input, nor a device or a directory.
-    bool may_write(const std::string& input, const std::string& out) {
-        if (replaces_an_input(out))
-            return fail(input, "the output " + out + " would replace an input");
-        if (!host::may_replace(out)) return fail(input, out + ": " + host::NOT_REPLACEABLE);
-        return true;
+    void check_output(const std::string& input, const std::string& out) {
+        if (host::names_one_of(out, cl.files))
+            fail(input, "the output " + out + " would replace an input");
+        if (!host::may_replace(out)) fail(input, out + ": " + host::NOT_REPLACEABLE);
     }
 
-    bool fail(const std::string& input, const std::string& what) {
-        con.err << input << ": " << what << "\n";
-        return false;
-    }
-
-    // The module for one input, with the report's warnings and errors printed.
-    // `input` names the object in messages ("lib.a(member.o)" for a member).
+    // The module for one input, with the report's warnings and errors printed; false when
+    // the mapping refused it. `input` names the object in messages ("lib.a(member.o)" for a
+    // member).
     bool map_bytes(const std::string& input, const std::vector<uint8_t>& bytes,
                    const std::string& module_name, bool library_member, objfmt::module_out& module,
                    report& rep) {
         options opt = cl.opt;
         opt.module_name = module_name;
         opt.library_member = library_member;
-        try {
-            module = map_object(read_elf(bytes), opt, rep);
-        } catch (const bad_input& e) {
-            return fail(input, e.what());
-        }
+        module = map_object(reading(input, [&] { return read_elf(bytes); }), opt, rep);
         for (const std::string& w : rep.warnings)
             con.err << input << ": warning: " << w << "\n";
         for (const std::string& e : rep.errors)
@@ -155,23 +72,30 @@ struct converter {
     }
 
     bool convert(const std::string& input) {
+        try {
+            return convert_file(input);
+        } catch (const elfkit::failure& f) {
+            say(f);
+            return false;
+        }
+    }
+
+    bool convert_file(const std::string& input) {
         std::vector<uint8_t> bytes;
         if (host::read_whole_file(input, UINT64_MAX, bytes) != host::whole_read::OK)
-            return fail(input, host::error_text());
+            fail(input, host::error_text());
         if (is_archive(bytes)) return convert_archive(input, bytes);
         const std::string out = cl.output.empty() ? host::elf_object_output_name(input) : cl.output;
-        if (!may_write(input, out)) return false;
+        check_output(input, out);
         objfmt::module_out module;
         report rep;
         const std::string name =
             cl.module_name.empty() ? host::elf_module_name(input) : cl.module_name;
         if (!map_bytes(input, bytes, name, false, module, rep)) return false;
-        std::vector<uint8_t> written;
-        std::string why;
-        if (!objfmt::write_module(module, written, why))
-            return fail(input, why + ": split the source into smaller files");
-        if (!write_bytes(out, written))
-            return fail(input, out + ": cannot write: " + host::error_text());
+        const std::vector<uint8_t> written = module_bytes(input, module);
+        output_file file;
+        if (!file.create(out) || !file.file.write(written.data(), written.size()) || !file.commit())
+            fail(input, out + ": cannot write: " + host::error_text());
         if (cl.verbose) {
             for (const std::string& n : rep.notes)
                 con.out << input << ": " << n << "\n";
@@ -182,46 +106,34 @@ struct converter {
 
     // ---- archives ----
 
-    struct converted {
-        std::string label; // "lib.a(member.o)"
-        std::string member;
-        std::vector<uint8_t> bytes; // the written module
-        report rep;
-    };
-
     // Every member converted (all of them reported before giving up), each named by its
     // member name cut to 8; two members whose names meet there are refused.
     bool convert_members(const std::string& input, const std::vector<uint8_t>& archive,
-                         std::vector<converted>& modules) {
-        std::vector<archive_member> members;
-        try {
-            members = read_archive(archive);
-        } catch (const bad_input& e) {
-            return fail(input, e.what());
-        }
-        if (members.empty()) return fail(input, "the archive holds no objects");
+                         std::vector<converted_member>& modules) {
+        const std::vector<archive_member> members =
+            reading(input, [&] { return read_archive(archive); });
+        if (members.empty()) fail(input, "the archive holds no objects");
         bool ok = true;
         std::map<std::string, std::string> by_module_name;
         for (const archive_member& m : members) {
-            const std::string name = host::elf_module_name(m.name);
-            auto [at, fresh] = by_module_name.try_emplace(name, m.name);
-            if (!fresh) {
-                ok = fail(input, "members " + at->second + " and " + m.name +
-                                     " both have the module name '" + name + "'");
-                continue;
-            }
-            converted c{input + "(" + m.name + ")", m.name, {}, {}};
-            objfmt::module_out module;
-            if (!map_bytes(c.label, m.bytes, name, true, module, c.rep)) {
+            try {
+                const std::string name = host::elf_module_name(m.name);
+                auto [at, fresh] = by_module_name.try_emplace(name, m.name);
+                if (!fresh)
+                    fail(input, "members " + at->second + " and " + m.name +
+                                    " both have the module name '" + name + "'");
+                converted_member c{input + "(" + m.name + ")", m.name, {}, {}};
+                objfmt::module_out module;
+                if (!map_bytes(c.label, m.bytes, name, true, module, c.rep)) {
+                    ok = false;
+                    continue;
+                }
+                c.bytes = module_bytes(c.label, module);
+                modules.push_back(std::move(c));
+            } catch (const elfkit::failure& f) {
+                say(f);
                 ok = false;
-                continue;
             }
-            std::string why;
-            if (!objfmt::write_module(module, c.bytes, why)) {
-                ok = fail(c.label, why + ": split the source into smaller files");
-                continue;
-            }
-            modules.push_back(std::move(c));
         }
         return ok;
     }
@@ -229,125 +141,22 @@ struct converter {
     bool convert_archive(const std::string& input, const std::vector<uint8_t>& bytes) {
         // Both name one module, and a library's modules come from its members.
         if (!cl.module_name.empty())
-            return fail(input,
-                        "-n names one module: an archive's modules are named by its members");
+            fail(input, "-n names one module: an archive's modules are named by its members");
         if (!cl.opt.entry.empty())
-            return fail(input, "--entry marks one module's start: not for a library");
+            fail(input, "--entry marks one module's start: not for a library");
         const std::string out =
             cl.output.empty() ? host::elf_archive_library_name(input) : cl.output;
-        if (!may_write(input, out)) return false;
-        std::vector<converted> modules;
+        check_output(input, out);
+        std::vector<converted_member> modules;
         if (!convert_members(input, bytes, modules)) return false;
-        if (!write_library(input, out, modules)) return false;
+        write_library(input, out, modules, con);
         if (cl.verbose) {
-            for (const converted& c : modules)
+            for (const converted_member& c : modules)
                 for (const std::string& n : c.rep.notes)
                     con.out << c.label << ": " << n << "\n";
             con.out << input << " -> " << out << "\n";
         }
         return true;
-    }
-
-    // The modules lie one after another in a scratch file beside the output: the orderer
-    // and the library writer read modules from a file.
-    struct scratch_file {
-        std::string path;
-        ~scratch_file() {
-            if (!path.empty()) host::remove_file(path);
-        }
-    };
-
-    bool write_library(const std::string& input, const std::string& out,
-                       const std::vector<converted>& modules) {
-        scratch_file scratch;
-        std::vector<uint64_t> pos;
-        {
-            host::out_file f;
-            const std::string modules_path = out + MODULES_SUFFIX;
-            if (!f.create(modules_path))
-                return fail(input, modules_path + ": cannot write: " + host::error_text());
-            scratch.path = modules_path;
-            uint64_t at = 0;
-            for (const converted& c : modules) {
-                pos.push_back(at);
-                f.write(c.bytes.data(), c.bytes.size());
-                at += c.bytes.size();
-            }
-            if (!f.close())
-                return fail(input, scratch.path + ": cannot write: " + host::error_text());
-        }
-        objfmt::stream in;
-        if (!in.open(scratch.path))
-            return fail(input, scratch.path + ": cannot read: " + host::error_text());
-
-        // The order topo gives for these modules, members named as in the archive. The names
-        // differ (their cut forms do), so item i of the orderer is module i.
-        order::topo_input notes;
-        order::order_result result;
-        try {
-            order::module_reader reader(notes, objfmt::ACCEPT_SMALL_LARGE);
-            for (size_t i = 0; i < modules.size(); ++i)
-                reader.read_module(in, pos[i], modules[i].member);
-            reader.finish();
-            result = order::order_of(notes);
-        } catch (const order::read_failure& f) {
-            return fail(input, f.message + f.file);
-        }
-        if (!result.failure.empty()) return fail(input, "no module order: " + result.failure);
-        warn_of_cycles(input, result, modules);
-
-        const std::string temp = out + TEMP_SUFFIX;
-        host::out_file lib_out;
-        if (!lib_out.create(temp))
-            return fail(input, out + ": cannot write: " + host::error_text());
-        scratch_file temp_guard{temp};
-        lib::library_writer w;
-        lib::write_result r = lib::begin_library(w, lib_out);
-        for (const order::order_event& e : result.events) {
-            if (e.kind != order::event_kind::WRITE || r != lib::write_result::OK) continue;
-            objfmt::module_header h;
-            if (objfmt::read_module_header(in, pos[e.item], objfmt::ACCEPT_SMALL_LARGE, h) !=
-                objfmt::condition::OK)
-                return fail(modules[e.item].label, "the converted module does not read back");
-            r = lib::add_module(w, h, in, pos[e.item]);
-            if (r != lib::write_result::OK) return fail(modules[e.item].label, library_failure(r));
-        }
-        if (r != lib::write_result::OK || !lib::finish_library(w) || !lib_out.close())
-            return fail(input, out + ": cannot write: " + host::error_text());
-        if (!host::rename_file(temp, out))
-            return fail(input, out + ": cannot write: " + host::error_text());
-        temp_guard.path.clear();
-        return true;
-    }
-
-    // Members that refer to one another in a cycle cannot all come after their users: the
-    // linker's single pass over the library may then miss one, where GNU ld searches the
-    // archive again. Each cycle the order had to break is named.
-    void warn_of_cycles(const std::string& input, const order::order_result& result,
-                        const std::vector<converted>& modules) {
-        std::string members;
-        for (const order::order_event& e : result.events) {
-            if (e.kind == order::event_kind::CYCLE_MEMBER)
-                members += (members.empty() ? "" : ", ") + modules[e.item].member;
-            if (e.kind != order::event_kind::FORCING) continue;
-            con.err << input << ": warning: members " << members
-                    << " refer to one another in a cycle; a single pass over the library may "
-                       "miss one of them (name the library twice when linking)\n";
-            members.clear();
-        }
-    }
-
-    static std::string library_failure(lib::write_result r) {
-        switch (r) {
-        case lib::write_result::TOO_BIG: return "the library would grow past its largest size";
-        case lib::write_result::NAME_TOO_LONG:
-            return "a global name is longer than a library directory holds (" +
-                   std::to_string(lib::MAX_DIRECTORY_NAME) + " characters)";
-        case lib::write_result::BAD_MODULE: return "the converted module does not read back";
-        case lib::write_result::WRITE_FAILED:
-        case lib::write_result::OK: break;
-        }
-        return "cannot write the library: " + host::error_text();
     }
 };
 
@@ -355,11 +164,15 @@ struct converter {
 
 int run(const std::vector<std::string>& args, host::console& con) {
     if (host::answer_standard_option(args, {"elf2obj", "", USAGE}, con)) return 0;
-    command_line cl;
-    if (!parse(args, cl, con)) return 1;
-    converter c{cl, con};
+    std::string error;
+    std::optional<command_line> cl = parse_command_line(args, error);
+    if (!cl) {
+        con.err << "elf2obj: " << error << "\n" << USAGE;
+        return 1;
+    }
+    converter c{*cl, con};
     bool ok = true;
-    for (const std::string& f : cl.files)
+    for (const std::string& f : cl->files)
         ok = c.convert(f) && ok;
     return ok ? 0 : 1;
 }

@@ -1,22 +1,18 @@
 #include "elf2obj/elf_input.h"
 
 #include <gelf.h>
-#include <libelf.h>
 
 #include <algorithm>
-#include <memory>
+
+#include "elfkit/failure.h"
+#include "elfkit/m68k_elf.h"
 
 namespace elf2obj {
 
 namespace {
 
-struct elf_closer {
-    void operator()(Elf* e) const { elf_end(e); }
-};
-using elf_handle = std::unique_ptr<Elf, elf_closer>;
-
 [[noreturn]] void fail(const std::string& what) {
-    throw bad_input(what);
+    elfkit::fail("", what);
 }
 
 [[noreturn]] void fail_libelf(const std::string& where) {
@@ -45,7 +41,7 @@ Elf_Data* section_data(Elf_Scn* scn, size_t i) {
     return d;
 }
 
-void read_section(Elf* e, Elf_Scn* scn, size_t i, size_t shstrndx, elf_section& s) {
+void read_section(Elf* e, Elf_Scn* scn, size_t i, size_t shstrndx, input_section& s) {
     GElf_Shdr sh;
     if (!gelf_getshdr(scn, &sh)) fail_libelf(section_label(i));
     const char* name = elf_strptr(e, shstrndx, sh.sh_name);
@@ -105,7 +101,7 @@ void read_symbols(Elf* e, Elf_Scn* scn, size_t i, elf_object& obj) {
         Elf32_Word extended = SHN_UNDEF;
         if (!gelf_getsymshndx(d, xd, int(k), &sym, &extended))
             fail_libelf("symbol " + std::to_string(k));
-        elf_symbol& out = obj.symbols[k];
+        input_symbol& out = obj.symbols[k];
         const char* name = elf_strptr(e, sh.sh_link, sym.st_name);
         if (!name) fail("symbol " + std::to_string(k) + ": its name lies outside the name table");
         out.name = name;
@@ -135,7 +131,7 @@ void read_relocs(Elf_Scn* scn, size_t i, elf_object& obj) {
     }
     Elf_Data* d = section_data(scn, i);
     size_t count = d->d_size / sizeof(Elf32_Rela);
-    std::vector<elf_reloc>& list = obj.relocs[target];
+    std::vector<input_reloc>& list = obj.relocs[target];
     for (size_t k = 0; k < count; ++k) {
         GElf_Rela r;
         if (!gelf_getrela(d, int(k), &r)) fail_libelf(section_label(i));
@@ -148,10 +144,10 @@ void read_relocs(Elf_Scn* scn, size_t i, elf_object& obj) {
 // order of the sections).
 void check_relocs(elf_object& obj) {
     for (auto& [target, list] : obj.relocs) {
-        std::stable_sort(list.begin(), list.end(), [](const elf_reloc& a, const elf_reloc& b) {
+        std::stable_sort(list.begin(), list.end(), [](const input_reloc& a, const input_reloc& b) {
             return a.offset < b.offset;
         });
-        for (const elf_reloc& r : list)
+        for (const input_reloc& r : list)
             if (r.sym >= obj.symbols.size() && !(r.sym == 0 && obj.symbols.empty()))
                 fail(obj.sections[target].name + ": relocation at offset " +
                      std::to_string(r.offset) + " names symbol " + std::to_string(r.sym) +
@@ -171,11 +167,11 @@ void check_length(const std::vector<uint8_t>& file) {
 } // namespace
 
 elf_object read_elf(const std::vector<uint8_t>& file) {
-    if (elf_version(EV_CURRENT) == EV_NONE) fail("libelf is out of date");
+    if (!elfkit::libelf_ready()) fail("libelf is out of date");
     check_length(file);
     // libelf may convert the image in place: it works on its own copy.
     std::vector<char> image(file.begin(), file.end());
-    elf_handle e(elf_memory(image.data(), image.size()));
+    elfkit::elf_handle e(elf_memory(image.data(), image.size()));
     if (!e) fail_libelf("ELF file");
     GElf_Ehdr eh;
     check_header(e.get(), eh);

@@ -6,18 +6,12 @@
 
 #include <cstdint>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace elf2obj {
 
-// A file that cannot be read as a 32-bit big-endian relocatable 68000 object.
-struct bad_input : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-struct elf_section {
+struct input_section {
     std::string name;
     uint32_t type = 0;  // SHT_*
     uint32_t flags = 0; // SHF_*
@@ -31,7 +25,7 @@ struct elf_section {
 constexpr uint32_t SECTION_ABS = 0xFFFFFFF1;
 constexpr uint32_t SECTION_COMMON = 0xFFFFFFF2;
 
-struct elf_symbol {
+struct input_symbol {
     std::string name;
     uint32_t value = 0;
     uint32_t size = 0;
@@ -40,7 +34,7 @@ struct elf_symbol {
     uint32_t shndx = 0; // a section index below the section count, SECTION_ABS or SECTION_COMMON
 };
 
-struct elf_reloc {
+struct input_reloc {
     uint32_t offset = 0; // in the patched section (the mapping checks the field fits)
     uint32_t type = 0;   // R_68K_*
     uint32_t sym = 0;    // index into symbols
@@ -48,14 +42,15 @@ struct elf_reloc {
 };
 
 struct elf_object {
-    uint32_t flags = 0;                              // e_flags
-    std::vector<elf_section> sections;               // by section index (0 is the null section)
-    std::vector<elf_symbol> symbols;                 // by symbol index (0 is the null symbol)
-    std::map<size_t, std::vector<elf_reloc>> relocs; // by patched section, sorted by offset
+    uint32_t flags = 0;                                // e_flags
+    std::vector<input_section> sections;               // by section index (0 is the null section)
+    std::vector<input_symbol> symbols;                 // by symbol index (0 is the null symbol)
+    std::map<size_t, std::vector<input_reloc>> relocs; // by patched section, sorted by offset
     std::vector<size_t> rel_sections; // sections of SHT_REL (no addends): refused by the mapping
 };
 
-// Reads the object from its bytes; throws bad_input naming what is wrong.
+// Reads the object from its bytes; throws elfkit::failure (its file left empty) saying what is
+// wrong when they are not a 32-bit big-endian relocatable 68000 object.
 elf_object read_elf(const std::vector<uint8_t>& file);
 
 } // namespace elf2obj

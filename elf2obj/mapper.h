@@ -49,7 +49,11 @@ struct mapper {
     std::vector<std::pair<size_t, uint32_t>> gblsym_at; // item position, named record
     uint32_t relocations = 0;
 
+    // What the mapping says, each line naming its place: an error (no module is written), a
+    // warning, or a note for -v.
     void error(const std::string& line) { rep.errors.push_back(line); }
+    void warn(const std::string& line) { rep.warnings.push_back(line); }
+    void note(const std::string& line) { rep.notes.push_back(line); }
 };
 
 // sections.cpp: the part and offset of every section, with the part sizes raised to even.

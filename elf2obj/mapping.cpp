@@ -5,24 +5,23 @@
 #include <algorithm>
 
 #include "elf2obj/mapper.h"
+#include "elfkit/m68k_elf.h"
 #include "host/print.h"
 
 namespace elf2obj {
 
 namespace {
 
-constexpr uint32_t EF_M68000 = 0x01000000; // e_flags of objects for the plain 68000
-
 // GNU as marks an object as 68000 code only when it assembled instructions: an object of
 // data alone carries no mark, and needs none.
 bool has_code(const elf_object& obj) {
-    for (const elf_section& s : obj.sections)
+    for (const input_section& s : obj.sections)
         if ((s.flags & SHF_EXECINSTR) && (s.flags & SHF_ALLOC) && s.size > 0) return true;
     return false;
 }
 
 void check_object(mapper& m) {
-    if (!(m.obj.flags & EF_M68000) && !m.opt.any_cpu && has_code(m.obj)) {
+    if (!(m.obj.flags & elfkit::EF_M68K_68000) && !m.opt.any_cpu && has_code(m.obj)) {
         m.error("not marked as 68000 code (flags " + host::format("0x%08x", unsigned(m.obj.flags)) +
                 "): compile with -m68000 (or convert with --any-cpu if it runs on a 68000)");
     }
@@ -61,7 +60,7 @@ void order_named(mapper& m) {
 void mark_entry(mapper& m) {
     if (m.opt.entry.empty()) return;
     for (size_t k = 1; k < m.obj.symbols.size(); ++k) {
-        const elf_symbol& s = m.obj.symbols[k];
+        const input_symbol& s = m.obj.symbols[k];
         int64_t rec = m.named_of_symbol[k];
         if (s.name != m.opt.entry || rec < 0 || s.shndx == SHN_UNDEF || s.shndx == SECTION_COMMON)
             continue;
@@ -82,10 +81,10 @@ objfmt::module_out map_object(const elf_object& obj, const options& opt, report&
 
     emit_part(m, part::CODE);
     if (m.part_size[size_t(part::DATA)] > 0) {
-        m.items.push_back(objfmt::USEDATA);
+        objfmt::put_item(m.items, objfmt::item_kind::USEDATA);
         emit_part(m, part::DATA);
     }
-    m.items.push_back(objfmt::THEEND);
+    objfmt::put_item(m.items, objfmt::item_kind::THEEND);
     order_named(m);
 
     objfmt::module_out out;
@@ -99,11 +98,10 @@ objfmt::module_out map_object(const elf_object& obj, const options& opt, report&
     out.named = std::move(m.named);
     out.locals = std::move(m.locals);
     out.items = std::move(m.items);
-    rep.notes.push_back(
-        "code " + std::to_string(out.code_size) + ", data " + std::to_string(out.data_size) +
-        ", uninitialised " + std::to_string(out.bss_size) + " bytes; " +
-        std::to_string(out.named.size()) + " named and " + std::to_string(out.locals.size()) +
-        " local records; " + std::to_string(m.relocations) + " relocations");
+    m.note("code " + std::to_string(out.code_size) + ", data " + std::to_string(out.data_size) +
+           ", uninitialised " + std::to_string(out.bss_size) + " bytes; " +
+           std::to_string(out.named.size()) + " named and " + std::to_string(out.locals.size()) +
+           " local records; " + std::to_string(m.relocations) + " relocations");
     return out;
 }
 

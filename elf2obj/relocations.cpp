@@ -23,6 +23,7 @@
 #include <elf.h>
 
 #include "elf2obj/mapper.h"
+#include "elfkit/m68k_elf.h"
 #include "host/bytes.h"
 #include "host/print.h"
 
@@ -45,7 +46,7 @@ const char* const FAR_FUNCTION_WARNING =
 
 std::string symbol_name(const mapper& m, uint32_t index) {
     if (index == 0) return "no symbol";
-    const elf_symbol& s = m.obj.symbols[index];
+    const input_symbol& s = m.obj.symbols[index];
     if (s.type == STT_SECTION && s.shndx < m.obj.sections.size())
         return m.obj.sections[s.shndx].name;
     return s.name;
@@ -54,11 +55,11 @@ std::string symbol_name(const mapper& m, uint32_t index) {
 // One relocation being converted, with what the handlers need to know about its place.
 struct site {
     mapper& m;
-    const elf_section& sec;
+    const input_section& sec;
     part where;       // of the section
     uint32_t sec_off; // field offset in the section
     uint32_t field;   // field offset in the part (P)
-    const elf_reloc& r;
+    const input_reloc& r;
     const char* type_name;
     symbol_ref s;
 
@@ -70,7 +71,7 @@ struct site {
     void reach_own_address() {
         if (executable() || s.how != symbol_ref::GLOBAL) return;
         if (s.where == part::CODE) s.how = symbol_ref::PART_LOCAL;
-        if (s.where == part::NONE) m.rep.warnings.push_back(place_text() + FAR_FUNCTION_WARNING);
+        if (s.where == part::NONE) m.warn(place_text() + FAR_FUNCTION_WARNING);
     }
     int word_before(uint32_t back) const { // the big-endian word `back` bytes before the field
         if (sec_off < back || sec_off - back + 2 > sec.bytes.size()) return -1;
@@ -85,13 +86,18 @@ struct site {
         return "section " + sec.name + host::format(", offset 0x%x: ", unsigned(sec_off)) +
                type_name + " against " + symbol_name(m, r.sym) + ": ";
     }
-    void fail(const std::string& what) const { m.error(place_text() + what); }
+    // The relocation refused: said, and false for the emitter to return (the field is then
+    // laid as its literal bytes).
+    bool refuse(const std::string& what) const {
+        m.error(place_text() + what);
+        return false;
+    }
     // The linker writes a word or byte cut to size without a range check, where GNU ld
     // refuses a value that does not fit: said, since only the linked addresses tell.
     void warn_unchecked(const char* field) const {
-        m.rep.warnings.push_back(place_text() + field +
-                                 ": the linker cuts the value to it without checking that it "
-                                 "fits");
+        m.warn(place_text() + field +
+               ": the linker cuts the value to it without checking that it "
+               "fits");
     }
 };
 
@@ -147,20 +153,27 @@ void count_place(site& x) {
     if (x.s.how == symbol_ref::PART_LOCAL) rec = &x.m.locals[local_record(x.m, x.s.where)];
     if (!rec || rec->kind == objfmt::KIND_AB || rec->kind == objfmt::KIND_WK) return;
     uint16_t& n = x.where == part::CODE ? rec->code_count : rec->data_count;
-    if (n == 0xFFFF) return x.fail("more than 65535 places hold this address: split the source");
+    if (n == 0xFFFF)
+        return x.m.error(x.place_text() + "more than 65535 places hold this address: split the "
+                                          "source");
     ++n;
     rec->flags |= x.where == part::CODE ? objfmt::SF_CODE_COUNT : objfmt::SF_DATA_COUNT;
 }
 
-void emit_none(site&) {}
-
-void emit_abs32(site& x) {
-    x.m.items.push_back(objfmt::LEXPR);
-    put_value(x, x.r.addend);
-    count_place(x);
+// Each emitter lays the items for the field and returns true, or refuses the relocation and
+// returns false having laid nothing.
+bool emit_none(site&) {
+    return true;
 }
 
-void emit_abs16(site& x) {
+bool emit_abs32(site& x) {
+    objfmt::put_item(x.m.items, objfmt::item_kind::LEXPR);
+    put_value(x, x.r.addend);
+    count_place(x);
+    return true;
+}
+
+bool emit_abs16(site& x) {
     if (x.s.how == symbol_ref::ABSOLUTE) { // a literal at top level must stay a word
         objfmt::put_int(x.m.items, int16_t(x.s.offset + x.r.addend));
     } else {
@@ -169,22 +182,25 @@ void emit_abs16(site& x) {
         put_value(x, x.r.addend);
     }
     count_place(x);
+    return true;
 }
 
-void emit_abs8(site& x) {
+bool emit_abs8(site& x) {
     if (x.s.how != symbol_ref::ABSOLUTE) x.warn_unchecked("an address in an 8-bit field");
     x.reach_own_address();
-    x.m.items.push_back(objfmt::BEXPR);
+    objfmt::put_item(x.m.items, objfmt::item_kind::BEXPR);
     put_value(x, x.r.addend);
     count_place(x);
+    return true;
 }
 
-void emit_pc32(site& x) {
+bool emit_pc32(site& x) {
     int opcode = x.word_before(2);
     if (x.executable() && opcode >= 0 && (opcode & 0xF0FF) == 0x60FF)
-        return x.fail("68020 long branch (bsr.l, bra.l, bcc.l): compile with -m68000");
-    x.m.items.push_back(objfmt::LEXPR);
+        return x.refuse("68020 long branch (bsr.l, bra.l, bcc.l): compile with -m68000");
+    objfmt::put_item(x.m.items, objfmt::item_kind::LEXPR);
     put_difference(x);
+    return true;
 }
 
 bool is_word_branch(int w) {
@@ -196,71 +212,74 @@ bool is_pc_operand_after_word(int w) {
 }
 
 // A branch to this module's own code: its code record plus the offset, checked for reach.
-void emit_branch(site& x, uint8_t item, int64_t plus, int64_t lo, int64_t hi) {
+bool emit_branch(site& x, objfmt::item_kind item, int64_t plus, int64_t lo, int64_t hi) {
     if (!x.target_in_own_code())
-        return x.fail("branch to another module: " + std::string(BRANCH_ADVICE));
+        return x.refuse("branch to another module: " + std::string(BRANCH_ADVICE));
     int64_t d = x.target() - x.field; // the displacement the instruction holds
-    if (d < lo || d > hi || (item == objfmt::BREL && d == 0))
-        return x.fail("branch displacement " + std::to_string(d) +
-                      " out of reach: keep the function's parts together (compile with "
-                      "-fno-reorder-blocks-and-partition) or split the source");
-    x.m.items.push_back(item);
+    if (d < lo || d > hi || (item == objfmt::item_kind::BREL && d == 0))
+        return x.refuse("branch displacement " + std::to_string(d) +
+                        " out of reach: keep the function's parts together (compile with "
+                        "-fno-reorder-blocks-and-partition) or split the source");
+    objfmt::put_item(x.m.items, item);
     put_local_plus(x.m, part::CODE, x.target() + plus);
+    return true;
 }
 
 // A (d16,PC) operand reaching outside this module's code needs the linker's base-register
 // form, which only code compiled for it (-mpcrel -ffixed-a5) can take.
 bool pc_operand_allowed(site& x) {
     if (x.target_in_own_code() || x.m.opt.pcrel) return true;
-    x.fail("(d16,PC) reference to another section or module: " + std::string(PCREL_ADVICE));
-    return false;
+    return x.refuse("(d16,PC) reference to another section or module: " +
+                    std::string(PCREL_ADVICE));
 }
 
-void emit_pc16(site& x) {
+bool emit_pc16(site& x) {
     if (!x.executable()) {
         x.warn_unchecked("a 16-bit displacement in data");
         x.reach_own_address();
         put_difference(x); // a top-level word
-        return;
+        return true;
     }
     int w1 = x.word_before(2), w2 = x.word_before(4);
     if (w2 >= 0 && is_pc_operand_after_word(w2)) {
-        if (!pc_operand_allowed(x)) return;
+        if (!pc_operand_allowed(x)) return false;
         objfmt::put_segrel(x.m.items, false, 4);
         put_value(x, x.r.addend);
-    } else if (w1 >= 0 && (w1 & 0x3F) == 0x3A) {
-        if (!pc_operand_allowed(x)) return;
-        x.m.items.push_back(objfmt::WREL);
-        put_value(x, x.r.addend);
-    } else if (w1 >= 0 && is_word_branch(w1)) {
-        emit_branch(x, objfmt::WREL, 0, -32768, 32767);
-    } else {
-        x.fail("not a (d16,PC) operand nor a word branch: cannot be expressed in code; put "
-               "the table in a data section, or hold the difference in a long (.long)");
+        return true;
     }
+    if (w1 >= 0 && (w1 & 0x3F) == 0x3A) {
+        if (!pc_operand_allowed(x)) return false;
+        objfmt::put_item(x.m.items, objfmt::item_kind::WREL);
+        put_value(x, x.r.addend);
+        return true;
+    }
+    if (w1 >= 0 && is_word_branch(w1))
+        return emit_branch(x, objfmt::item_kind::WREL, 0, -32768, 32767);
+    return x.refuse("not a (d16,PC) operand nor a word branch: cannot be expressed in code; put "
+                    "the table in a data section, or hold the difference in a long (.long)");
 }
 
-void emit_pc8(site& x) {
+bool emit_pc8(site& x) {
     bool short_branch = x.executable() && (x.sec_off & 1) && x.sec_off >= 1 &&
                         (x.sec.bytes[x.sec_off - 1] & 0xF0) == 0x60;
     if (!short_branch)
-        return x.fail("outside a short branch: cannot be expressed; hold the difference in a "
-                      "word or a long (.word, .long)");
-    emit_branch(x, objfmt::BREL, 1, -128, 127);
+        return x.refuse("outside a short branch: cannot be expressed; hold the difference in a "
+                        "word or a long (.word, .long)");
+    return emit_branch(x, objfmt::item_kind::BREL, 1, -128, 127);
 }
 
-void emit_pic(site& x) {
-    x.fail(PIC_ADVICE);
+bool emit_pic(site& x) {
+    return x.refuse(PIC_ADVICE);
 }
-void emit_tls(site& x) {
-    x.fail("thread-local storage cannot be expressed: declare without __thread");
+bool emit_tls(site& x) {
+    return x.refuse("thread-local storage cannot be expressed: declare without __thread");
 }
 
 struct reloc_rule {
     uint32_t type;
     const char* name;
-    uint8_t width; // bytes of the field
-    void (*emit)(site&);
+    uint8_t width;       // bytes of the field
+    bool (*emit)(site&); // false: refused
 };
 
 constexpr reloc_rule RELOC_RULES[] = {
@@ -287,8 +306,8 @@ constexpr reloc_rule RELOC_RULES[] = {
     {R_68K_GLOB_DAT, "R_68K_GLOB_DAT", 0, emit_pic},
     {R_68K_JMP_SLOT, "R_68K_JMP_SLOT", 0, emit_pic},
     {R_68K_RELATIVE, "R_68K_RELATIVE", 0, emit_pic},
-    {23, "R_68K_GNU_VTINHERIT", 0, emit_none},
-    {24, "R_68K_GNU_VTENTRY", 0, emit_none},
+    {elfkit::R_68K_GNU_VTINHERIT, "R_68K_GNU_VTINHERIT", 0, emit_none},
+    {elfkit::R_68K_GNU_VTENTRY, "R_68K_GNU_VTENTRY", 0, emit_none},
     {R_68K_TLS_GD32, "R_68K_TLS_GD32", 0, emit_tls},
     {R_68K_TLS_GD16, "R_68K_TLS_GD16", 0, emit_tls},
     {R_68K_TLS_GD8, "R_68K_TLS_GD8", 0, emit_tls},
@@ -316,14 +335,14 @@ const reloc_rule* rule_for(uint32_t type) {
 }
 
 void emit_section(mapper& m, size_t index) {
-    const elf_section& sec = m.obj.sections[index];
+    const input_section& sec = m.obj.sections[index];
     const part where = m.section_part[index];
     const uint32_t base = m.section_offset[index];
-    static const std::vector<elf_reloc> NONE;
+    static const std::vector<input_reloc> NONE;
     auto found = m.obj.relocs.find(index);
-    const std::vector<elf_reloc>& relocs = found == m.obj.relocs.end() ? NONE : found->second;
+    const std::vector<input_reloc>& relocs = found == m.obj.relocs.end() ? NONE : found->second;
     uint32_t done = 0; // bytes of the section laid down
-    for (const elf_reloc& r : relocs) {
+    for (const input_reloc& r : relocs) {
         const reloc_rule* rule = rule_for(r.type);
         site x{m,
                sec,
@@ -334,25 +353,23 @@ void emit_section(mapper& m, size_t index) {
                rule ? rule->name : "relocation",
                resolve_symbol(m, r.sym)};
         if (!rule) {
-            x.fail("unknown relocation type " + std::to_string(r.type) +
-                   ": not one GNU as writes for the 68000; compile with -m68000");
+            x.refuse("unknown relocation type " + std::to_string(r.type) +
+                     ": not one GNU as writes for the 68000; compile with -m68000");
             continue;
         }
         if (uint64_t(r.offset) + rule->width > sec.bytes.size() || r.offset < done) {
-            x.fail(std::string(r.offset < done ? "overlaps the field before it"
-                                               : "field lies outside the section") +
-                   ": the object is damaged; assemble or compile it again");
+            x.refuse(std::string(r.offset < done ? "overlaps the field before it"
+                                                 : "field lies outside the section") +
+                     ": the object is damaged; assemble or compile it again");
             continue;
         }
         if (x.s.how == symbol_ref::UNUSABLE) {
-            x.fail("the symbol lies in a section that is not converted (not loaded, or "
-                   "refused): refer only to code and data");
+            x.refuse("the symbol lies in a section that is not converted (not loaded, or "
+                     "refused): refer only to code and data");
             continue;
         }
         objfmt::put_absdata(m.items, sec.bytes.data() + done, r.offset - done);
-        size_t before = m.items.size();
-        rule->emit(x);
-        if (m.items.size() == before && rule->width) // refused: keep the bytes in step
+        if (!rule->emit(x)) // refused: the field's bytes keep the rest in step
             objfmt::put_absdata(m.items, sec.bytes.data() + r.offset, rule->width);
         done = r.offset + rule->width;
         if (rule->width) ++m.relocations;

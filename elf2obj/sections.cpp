@@ -21,55 +21,56 @@ namespace {
 enum class disposition { CODE, DATA, BSS, DROP, DROP_WARN, REFUSE, IGNORE };
 
 struct section_rule {
-    bool (*matches)(const elf_section& s, const options& opt);
+    bool (*matches)(const input_section& s, const options& opt);
     disposition how;
     const char* why; // the note, warning or error
 };
 
-bool named_like(const elf_section& s, const char* prefix) {
+bool named_like(const input_section& s, const char* prefix) {
     return s.name.rfind(prefix, 0) == 0;
 }
-bool is_constructor_table(const elf_section& s) {
+bool is_constructor_table(const input_section& s) {
     return s.type == SHT_INIT_ARRAY || s.type == SHT_FINI_ARRAY || s.type == SHT_PREINIT_ARRAY ||
            named_like(s, ".init_array") || named_like(s, ".fini_array") ||
            named_like(s, ".preinit_array") || named_like(s, ".ctors") || named_like(s, ".dtors");
 }
-bool is_table(const elf_section& s) {
+bool is_table(const input_section& s) {
     return s.type == SHT_NULL || s.type == SHT_SYMTAB || s.type == SHT_STRTAB ||
            s.type == SHT_RELA || s.type == SHT_REL || s.type == SHT_SYMTAB_SHNDX;
 }
-bool read_only(const elf_section& s) {
+bool read_only(const input_section& s) {
     return !(s.flags & (SHF_WRITE | SHF_EXECINSTR));
 }
 
 constexpr section_rule SECTION_RULES[] = {
-    {[](const elf_section& s, const options&) { return s.type == SHT_GROUP; }, disposition::REFUSE,
+    {[](const input_section& s, const options&) { return s.type == SHT_GROUP; },
+     disposition::REFUSE,
      "section groups (C++ inline functions and templates) cannot be expressed in an object "
      "module: compile C, or C++ without inline functions and templates"},
-    {[](const elf_section& s, const options&) { return (s.flags & SHF_TLS) != 0; },
+    {[](const input_section& s, const options&) { return (s.flags & SHF_TLS) != 0; },
      disposition::REFUSE,
      "thread-local storage cannot be expressed: declare the variable without "
      "__thread"},
-    {[](const elf_section& s, const options&) { return is_constructor_table(s); },
+    {[](const input_section& s, const options&) { return is_constructor_table(s); },
      disposition::REFUSE,
      "constructor table: no start-up code would run it (no __attribute__((constructor)), no C++ "
      "static constructors)"},
-    {[](const elf_section& s, const options&) { return s.name == ".eh_frame"; },
+    {[](const input_section& s, const options&) { return s.name == ".eh_frame"; },
      disposition::DROP_WARN, "unwind tables dropped: compile with -fno-asynchronous-unwind-tables"},
-    {[](const elf_section& s, const options&) { return is_table(s); }, disposition::IGNORE, ""},
-    {[](const elf_section& s, const options&) { return !(s.flags & SHF_ALLOC); }, disposition::DROP,
-     "dropped (not allocated)"},
-    {[](const elf_section& s, const options&) { return s.type == SHT_NOBITS; }, disposition::BSS,
+    {[](const input_section& s, const options&) { return is_table(s); }, disposition::IGNORE, ""},
+    {[](const input_section& s, const options&) { return !(s.flags & SHF_ALLOC); },
+     disposition::DROP, "dropped (not allocated)"},
+    {[](const input_section& s, const options&) { return s.type == SHT_NOBITS; }, disposition::BSS,
      ""},
-    {[](const elf_section& s, const options&) { return (s.flags & SHF_EXECINSTR) != 0; },
+    {[](const input_section& s, const options&) { return (s.flags & SHF_EXECINSTR) != 0; },
      disposition::CODE, ""},
-    {[](const elf_section& s, const options& o) { return read_only(s) && o.rodata_in_data; },
+    {[](const input_section& s, const options& o) { return read_only(s) && o.rodata_in_data; },
      disposition::DATA, ""},
-    {[](const elf_section& s, const options&) { return read_only(s); }, disposition::CODE, ""},
-    {[](const elf_section&, const options&) { return true; }, disposition::DATA, ""},
+    {[](const input_section& s, const options&) { return read_only(s); }, disposition::CODE, ""},
+    {[](const input_section&, const options&) { return true; }, disposition::DATA, ""},
 };
 
-const section_rule& rule_for(const elf_section& s, const options& opt) {
+const section_rule& rule_for(const input_section& s, const options& opt) {
     for (const section_rule& r : SECTION_RULES)
         if (r.matches(s, opt)) return r;
     return SECTION_RULES[std::size(SECTION_RULES) - 1];
@@ -79,7 +80,8 @@ const char* const PART_NAMES[PARTS] = {"code", "data", "uninitialised data"};
 
 // A group whose members are all sections that are not loaded (GCC's -g3 puts each set of
 // macro definitions of the debug information in one): dropped with them.
-bool group_of_unloaded_sections(const std::vector<elf_section>& sections, const elf_section& g) {
+bool group_of_unloaded_sections(const std::vector<input_section>& sections,
+                                const input_section& g) {
     if (g.type != SHT_GROUP || g.bytes.size() < 8 || g.bytes.size() % 4 != 0) return false;
     for (size_t at = 4; at < g.bytes.size(); at += 4) {
         uint32_t member; // a word in the host's byte order, as libelf hands it over
@@ -93,17 +95,17 @@ bool group_of_unloaded_sections(const std::vector<elf_section>& sections, const 
 // GNU as gives the sections it makes itself alignment 4 whatever they hold; any other
 // alignment beyond 2 is the source's request (aligned attribute, .balign), which GCC takes
 // for granted: it folds (uintptr_t)p & 15 to 0. The linker places sections at even addresses.
-bool assembler_default(const elf_section& s) {
+bool assembler_default(const input_section& s) {
     return s.align == 4 && (s.name == ".text" || s.name == ".data" || s.name == ".bss");
 }
 
-void check_alignment(mapper& m, const elf_section& s, part p) {
+void check_alignment(mapper& m, const input_section& s, part p) {
     if (s.align <= 2) return;
     const std::string asks = "section " + s.name + ": asks for alignment " +
                              std::to_string(s.align) + ", placed at an even offset of the " +
                              PART_NAMES[size_t(p)];
-    if (assembler_default(s) || s.size == 0) return m.rep.notes.push_back(asks);
-    if (m.opt.even_alignment) return m.rep.warnings.push_back(asks + " (--align=even)");
+    if (assembler_default(s) || s.size == 0) return m.note(asks);
+    if (m.opt.even_alignment) return m.warn(asks + " (--align=even)");
     m.error("section " + s.name + ": asks for alignment " + std::to_string(s.align) +
             ", but the linker places sections at even addresses only: " + ALIGN_ADVICE);
 }
@@ -115,18 +117,18 @@ void place_sections(mapper& m) {
     m.section_part.assign(n, part::NONE);
     m.section_offset.assign(n, 0);
     for (size_t i = 1; i < n; ++i) {
-        const elf_section& s = m.obj.sections[i];
+        const input_section& s = m.obj.sections[i];
         const std::string label = "section " + s.name;
         if (group_of_unloaded_sections(m.obj.sections, s)) {
-            m.rep.notes.push_back(label + ": dropped (a group of sections that are not loaded)");
+            m.note(label + ": dropped (a group of sections that are not loaded)");
             continue;
         }
         const section_rule& r = rule_for(s, m.opt);
         part p = part::NONE;
         switch (r.how) {
         case disposition::REFUSE: m.error(label + ": " + r.why); continue;
-        case disposition::DROP_WARN: m.rep.warnings.push_back(label + ": " + r.why); continue;
-        case disposition::DROP: m.rep.notes.push_back(label + ": " + r.why); continue;
+        case disposition::DROP_WARN: m.warn(label + ": " + r.why); continue;
+        case disposition::DROP: m.note(label + ": " + r.why); continue;
         case disposition::IGNORE: continue;
         case disposition::CODE: p = part::CODE; break;
         case disposition::DATA: p = part::DATA; break;

@@ -23,14 +23,14 @@ namespace elf2obj {
 
 namespace {
 
-bool is_global(const elf_symbol& s) {
+bool is_global(const input_symbol& s) {
     return s.bind == STB_GLOBAL || s.bind == STB_WEAK;
 }
-bool in_section(const elf_symbol& s) {
+bool in_section(const input_symbol& s) {
     return s.shndx != SHN_UNDEF && s.shndx != SECTION_ABS && s.shndx != SECTION_COMMON;
 }
 
-bool defined_here(const elf_symbol& s) {
+bool defined_here(const input_symbol& s) {
     return is_global(s) && s.shndx != SHN_UNDEF && s.shndx != SECTION_COMMON &&
            s.type != STT_SECTION;
 }
@@ -48,11 +48,10 @@ bool lone_definition_of_member(const mapper& m) {
 
 void map_weak_definition(mapper& m, const std::string& label) {
     const weak_rule rule = m.opt.weak;
-    if (rule == weak_rule::STRONG)
-        return m.rep.warnings.push_back(label + ": weak definition made an ordinary one");
+    if (rule == weak_rule::STRONG) return m.warn(label + ": weak definition made an ordinary one");
     if (rule == weak_rule::REFUSE && lone_definition_of_member(m))
-        return m.rep.notes.push_back(label + ": weak definition, the only one of its library "
-                                             "member: taken only while nothing else defines it");
+        return m.note(label + ": weak definition, the only one of its library "
+                              "member: taken only while nothing else defines it");
     if (rule == weak_rule::ERROR)
         return m.error(label + ": weak definition (--weak=error): drop __attribute__((weak))");
     m.error(label +
@@ -64,7 +63,7 @@ void map_weak_definition(mapper& m, const std::string& label) {
 }
 
 // The record for a symbol, or nothing (kind 0) when it has none.
-objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
+objfmt::symbol_out record_for(mapper& m, const input_symbol& s) {
     objfmt::symbol_out rec;
     const std::string label = "symbol " + s.name;
     const bool weak = s.bind == STB_WEAK;
@@ -72,16 +71,16 @@ objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
     if (s.shndx == SHN_UNDEF) {
         rec.kind = objfmt::KIND_UN;
         if (weak)
-            m.rep.warnings.push_back(label + ": weak reference made an ordinary one (the link "
-                                             "fails when nothing defines it)");
+            m.warn(label + ": weak reference made an ordinary one (the link "
+                           "fails when nothing defines it)");
     } else if (s.shndx == SECTION_COMMON) {
         rec.kind = objfmt::KIND_UN;
         // A common block of no bytes still has an address; a value of 0 would make the record
         // a plain reference, left undefined.
         rec.value = s.size == 0 ? 1 : s.size;
         if (s.value > 2 && m.opt.even_alignment)
-            m.rep.warnings.push_back(label + ": common block asks for alignment " +
-                                     std::to_string(s.value) + ", gets 2 (--align=even)");
+            m.warn(label + ": common block asks for alignment " + std::to_string(s.value) +
+                   ", gets 2 (--align=even)");
         else if (s.value > 2)
             m.error(
                 label + ": common block asks for alignment " + std::to_string(s.value) +
@@ -126,7 +125,7 @@ objfmt::symbol_out record_for(mapper& m, const elf_symbol& s) {
 void map_symbols(mapper& m) {
     m.named_of_symbol.assign(m.obj.symbols.size(), -1);
     for (size_t k = 1; k < m.obj.symbols.size(); ++k) {
-        const elf_symbol& s = m.obj.symbols[k];
+        const input_symbol& s = m.obj.symbols[k];
         if (s.type == STT_SECTION || s.type == STT_FILE) continue;
         if (!is_global(s) && !(m.opt.keep_locals && in_section(s) && !s.name.empty())) continue;
         objfmt::symbol_out rec = record_for(m, s);
@@ -142,7 +141,7 @@ symbol_ref resolve_symbol(mapper& m, uint32_t index) {
         r.how = symbol_ref::ABSOLUTE;
         return r;
     }
-    const elf_symbol& s = m.obj.symbols[index];
+    const input_symbol& s = m.obj.symbols[index];
     const bool here = in_section(s);
     if (here) {
         r.where = m.section_part[s.shndx];

@@ -170,16 +170,26 @@ std::optional<uint64_t> in_file::size() const {
 
 // ---- out_file ----
 
-bool out_file::create(const std::string& path) {
-    close();
-    failed_ = false;
-    int fd = create_fd(path, O_WRONLY);
+bool out_file::start(int fd, bool owned) {
     if (fd < 0) return false;
     fd_ = fd;
+    owned_ = owned;
     pos_ = 0;
     buf_.clear();
     buf_.reserve(WRITE_BUFFER);
     return true;
+}
+
+bool out_file::create(const std::string& path) {
+    close();
+    failed_ = false;
+    return start(create_fd(path, O_WRONLY), true);
+}
+
+bool out_file::open_descriptor(int fd) {
+    close();
+    failed_ = false;
+    return start(fd, false);
 }
 
 bool out_file::flush() {
@@ -220,7 +230,7 @@ bool out_file::seek(uint64_t pos) {
 bool out_file::close() {
     if (fd_ < 0) return !failed_;
     flush();
-    if (!close_fd(fd_)) failed_ = true;
+    if (owned_ && !close_fd(fd_)) failed_ = true;
     fd_ = -1;
     return !failed_;
 }

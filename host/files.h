@@ -57,7 +57,8 @@ class in_file {
     uint64_t base_ = 0; // file position of buf_[0]
 };
 
-// Buffered writer of a binary file created (truncated) by `create`. Any failed write is
+// Buffered writer of a binary file created (truncated) by `create`, or of a new file whose
+// descriptor stays its owner's (`open_descriptor`: a staged_file's). Any failed write is
 // remembered; `close` reports whether every byte reached the file.
 class out_file {
   public:
@@ -67,6 +68,8 @@ class out_file {
     out_file& operator=(const out_file&) = delete;
 
     bool create(const std::string& path);
+    // Writes from the start of the empty file open at `fd`; close() flushes and leaves it open.
+    bool open_descriptor(int fd);
     bool is_open() const { return fd_ >= 0; }
     bool write(const void* src, size_t n);
     bool put(unsigned char byte) { return write(&byte, 1); }
@@ -77,7 +80,10 @@ class out_file {
     bool failed() const { return failed_; }
 
   private:
+    bool start(int fd, bool owned);
+
     int fd_ = -1;
+    bool owned_ = true; // close() closes fd_
     std::vector<unsigned char> buf_;
     uint64_t pos_ = 0; // file position where buf_ starts
     bool failed_ = false;

@@ -1,4 +1,5 @@
-// img2elf's command line: img2elf [options] IMAGE
+// img2elf's command line: img2elf [options] IMAGE, read in the grammar both bridges share
+// (elfkit/arguments.h: a value apart or after '=', as -o NAME or -o=NAME):
 //
 //   -o NAME          the ELF file (default: IMAGE.elf)
 //   -s FILE          the symbol listing (default: the linker's name for it, IMAGE.sym)

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
+#include "elfkit/failure.h"
 #include "host/bytes.h"
 #include "imgfmt/image_layout.h"
 
@@ -133,14 +135,13 @@ std::vector<elf_segment> build_segments(const rom_program& p, const std::vector<
 
 // The parts in address order (none runs past the top of memory: read_program checked), or why
 // they cannot be loaded.
-std::string check_parts(const std::vector<part>& parts) {
+void check_parts(const std::vector<part>& parts) {
     for (size_t i = 0; i < parts.size(); ++i) {
         const uint64_t end = uint64_t{parts[i].vaddr} + parts[i].memsz;
         if (i + 1 < parts.size() && end > parts[i + 1].vaddr)
-            return "code, data and uninitialised data overlap: link with bases that keep them "
-                   "apart (romlink +c, +d, +u)";
+            elfkit::fail("", "code, data and uninitialised data overlap: link with bases that "
+                             "keep them apart (romlink +c, +d, +u)");
     }
-    return "";
 }
 
 uint32_t symbol_type(unsigned hunk) {
@@ -157,12 +158,12 @@ void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of
     plan.symbols.reserve(count + slot_count); // the slots' symbols follow
     for (unsigned h = 0; h < hunks.size(); ++h) {
         const auto& syms = hunks[h].symbols;
-        std::vector<elf_symbol> out(syms.size());
+        std::vector<output_symbol> out(syms.size());
         std::optional<uint32_t> higher;
         for (size_t k = syms.size(); k-- > 0;) {
             if (k + 1 < syms.size() && syms[k + 1].value > syms[k].value)
                 higher = syms[k + 1].value;
-            elf_symbol& e = out[k];
+            output_symbol& e = out[k];
             e.name = syms[k].name;
             e.value = syms[k].value;
             e.section = section_of_hunk[h];
@@ -171,7 +172,7 @@ void add_listed_symbols(const rom_program& p, const std::vector<int>& section_of
             e.type = static_cast<unsigned char>(symbol_type(h));
             e.size = higher ? *higher - e.value : 0;
         }
-        for (elf_symbol& e : out)
+        for (output_symbol& e : out)
             if (!e.name.empty()) plan.symbols.push_back(std::move(e));
     }
     for (const imgfmt::listed_symbol& a : p.listing.absolutes)
@@ -187,15 +188,11 @@ std::optional<uint32_t> parse_hex(std::string s) {
     return v;
 }
 
-std::optional<uint32_t> find_entry(const rom_program& p, const entry_choice& e,
-                                   std::string& error) {
+uint32_t find_entry(const rom_program& p, const entry_choice& e) {
     switch (e.kind) {
-    case entry_choice::code_base: return p.code_base;
+    case entry_choice::code_base: break;
     case entry_choice::reset_vector:
-        if (p.code.size < 8) {
-            error = "the code is too short to hold a reset vector";
-            return std::nullopt;
-        }
+        if (p.code.size < 8) elfkit::fail("", "the code is too short to hold a reset vector");
         return host::get_be32(p.payload() + p.code.offset + 4);
     case entry_choice::named:
         for (const auto& h : p.listing.hunks)
@@ -203,26 +200,18 @@ std::optional<uint32_t> find_entry(const rom_program& p, const entry_choice& e,
                 if (s.name == e.name) return s.value;
         for (const auto& s : p.listing.absolutes)
             if (s.name == e.name) return s.value;
-        if (auto v = parse_hex(e.name)) return v;
-        error =
-            "entry '" + e.name + "' is neither a symbol of the listing nor a hexadecimal address";
-        return std::nullopt;
+        if (auto v = parse_hex(e.name)) return *v;
+        elfkit::fail("", "entry '" + e.name +
+                             "' is neither a symbol of the listing nor a hexadecimal address");
     }
-    return std::nullopt;
+    return p.code_base;
 }
 
 } // namespace
 
-plan_result plan_elf(const rom_program& p, const plan_options& options) {
-    plan_result r;
+elf_plan plan_elf(const rom_program& p, const plan_options& options) {
     elf_plan plan;
-    std::string error;
-    std::optional<uint32_t> entry = find_entry(p, options.entry, error);
-    if (!entry) {
-        r.error = error;
-        return r;
-    }
-    plan.entry = *entry;
+    plan.entry = find_entry(p, options.entry);
 
     const std::vector<slot> slots = find_slots(p);
     const uint32_t jtab_size = static_cast<uint32_t>(slots.size()) * imgfmt::JUMP_SLOT_SIZE;
@@ -235,8 +224,7 @@ plan_result plan_elf(const rom_program& p, const plan_options& options) {
             {UDATA, p.udata_base, p.udata_size, {p.data.offset + p.data.size, 0}, PF_R | PF_W});
     std::stable_sort(parts.begin(), parts.end(),
                      [](const part& a, const part& b) { return a.vaddr < b.vaddr; });
-    r.error = check_parts(parts);
-    if (!r.error.empty()) return r;
+    check_parts(parts);
     std::vector<int> segment_of(3, -1);
     plan.segments = build_segments(p, parts, options.merge, segment_of);
 
@@ -265,8 +253,7 @@ plan_result plan_elf(const rom_program& p, const plan_options& options) {
     for (const slot& s : slots)
         plan.symbols.push_back(
             {s.target_name + ".slot", s.address, imgfmt::JUMP_SLOT_SIZE, STT_FUNC, jtab});
-    r.plan = std::move(plan);
-    return r;
+    return plan;
 }
 
 } // namespace img2elf

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,7 @@ struct elf_segment {
     uint32_t flags = 0;  // PF_R, PF_W, PF_X
 };
 
-struct elf_section {
+struct output_section {
     std::string name;
     uint32_t type = 0;  // SHT_PROGBITS or SHT_NOBITS
     uint32_t flags = 0; // SHF_ALLOC, SHF_WRITE, SHF_EXECINSTR
@@ -45,7 +44,7 @@ struct elf_section {
 // Where a symbol's value lies: an index into elf_plan::sections, or absolute.
 constexpr int ABSOLUTE_SECTION = -1;
 
-struct elf_symbol {
+struct output_symbol {
     std::string name;
     uint32_t value = 0, size = 0;
     unsigned char type = 0; // STT_NOTYPE, STT_FUNC, STT_OBJECT
@@ -54,9 +53,9 @@ struct elf_symbol {
 
 struct elf_plan {
     uint32_t entry = 0;
-    std::vector<elf_segment> segments; // in address order
-    std::vector<elf_section> sections; // in file order
-    std::vector<elf_symbol> symbols;   // every symbol of the listing, then the slots
+    std::vector<elf_segment> segments;    // in address order
+    std::vector<output_section> sections; // in file order
+    std::vector<output_symbol> symbols;   // every symbol of the listing, then the slots
 };
 
 struct entry_choice {
@@ -69,11 +68,8 @@ struct plan_options {
     entry_choice entry;
 };
 
-struct plan_result {
-    std::optional<elf_plan> plan;
-    std::string error; // why there is none
-};
-
-plan_result plan_elf(const rom_program& program, const plan_options& options);
+// The plan for `program`; throws elfkit::failure (its file left empty: the image) when the
+// program cannot be an ELF file as asked.
+elf_plan plan_elf(const rom_program& program, const plan_options& options);
 
 } // namespace img2elf

@@ -1,9 +1,9 @@
 #include "img2elf/elf_writer.h"
 
 #include <gelf.h>
-#include <libelf.h>
 
-#include <memory>
+#include "elfkit/failure.h"
+#include "elfkit/m68k_elf.h"
 
 namespace img2elf {
 namespace {
@@ -39,7 +39,7 @@ file_layout lay_out(const elf_plan& plan, size_t symtab_size, size_t strtab_size
         l.segment_offset.push_back(at);
         at += s.filesz;
     }
-    for (const elf_section& s : plan.sections) {
+    for (const output_section& s : plan.sections) {
         if (s.segment >= 0) {
             const elf_segment& seg = plan.segments[s.segment];
             l.section_offset.push_back(l.segment_offset[s.segment] + (s.addr - seg.vaddr));
@@ -56,18 +56,14 @@ file_layout lay_out(const elf_plan& plan, size_t symtab_size, size_t strtab_size
     return l;
 }
 
-struct elf_closer {
-    void operator()(Elf* e) const { elf_end(e); }
-};
-
 class writer {
   public:
     writer(const elf_plan& plan, const rom_program& program) : plan_(plan), program_(program) {}
 
     bool write(int fd, std::string& error) {
-        if (elf_version(EV_CURRENT) == EV_NONE) return fail(error);
+        if (!elfkit::libelf_ready()) return fail(error);
         build_tables();
-        std::unique_ptr<Elf, elf_closer> elf(elf_begin(fd, ELF_C_WRITE, nullptr));
+        elfkit::elf_handle elf(elf_begin(fd, ELF_C_WRITE, nullptr));
         if (!elf) return fail(error);
         elf_ = elf.get();
         layout_ = lay_out(plan_, symbols_.size() * sizeof(Elf32_Sym), strtab_.bytes.size(),
@@ -95,7 +91,7 @@ class writer {
             s.st_shndx = static_cast<Elf32_Half>(i + 1);
             symbols_.push_back(s);
         }
-        for (const elf_symbol& e : plan_.symbols) {
+        for (const output_symbol& e : plan_.symbols) {
             Elf32_Sym s{};
             s.st_name = strtab_.add(e.name);
             s.st_value = e.value;
@@ -105,7 +101,7 @@ class writer {
                 e.section == ABSOLUTE_SECTION ? SHN_ABS : static_cast<Elf32_Half>(e.section + 1);
             symbols_.push_back(s);
         }
-        for (const elf_section& s : plan_.sections)
+        for (const output_section& s : plan_.sections)
             section_names_.push_back(shstrtab_.add(s.name));
         for (const char* name : {".symtab", ".strtab", ".shstrtab"})
             section_names_.push_back(shstrtab_.add(name));
@@ -122,7 +118,7 @@ class writer {
         h->e_machine = EM_68K;
         h->e_version = EV_CURRENT;
         h->e_entry = plan_.entry;
-        h->e_flags = EF_M68K_68000;
+        h->e_flags = elfkit::EF_M68K_68000;
         h->e_phoff = plan_.segments.empty() ? 0 : sizeof(Elf32_Ehdr);
         h->e_shoff = static_cast<Elf32_Off>(layout_.section_headers);
         h->e_shstrndx = static_cast<Elf32_Half>(plan_.sections.size() + 3);
@@ -179,7 +175,7 @@ class writer {
 
     bool write_sections() {
         for (size_t i = 0; i < plan_.sections.size(); ++i) {
-            const elf_section& s = plan_.sections[i];
+            const output_section& s = plan_.sections[i];
             if (!add_section(section_names_[i], s.type, s.flags, s.addr, layout_.section_offset[i],
                              program_.payload() + s.bytes.offset, s.bytes.size, ELF_T_BYTE, 2))
                 return false;
@@ -213,9 +209,11 @@ class writer {
 
 } // namespace
 
-bool write_elf(int fd, const elf_plan& plan, const rom_program& program, std::string& error) {
+void write_elf(int fd, const std::string& output_name, const elf_plan& plan,
+               const rom_program& program) {
     writer w(plan, program);
-    return w.write(fd, error);
+    std::string error;
+    if (!w.write(fd, error)) elfkit::fail(output_name, "cannot write: " + error);
 }
 
 } // namespace img2elf

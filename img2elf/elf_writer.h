@@ -15,11 +15,9 @@
 
 namespace img2elf {
 
-// The 68000 flag of the ELF header, by which disassemblers and debuggers choose the 68000
-// (the C library's <elf.h> has no name for it).
-constexpr uint32_t EF_M68K_68000 = 0x01000000;
-
-// Writes the file to the open descriptor `fd`; false with `error` set when libelf fails.
-bool write_elf(int fd, const elf_plan& plan, const rom_program& program, std::string& error);
+// Writes the file to the open descriptor `fd`; throws elfkit::failure naming `output_name`
+// when libelf fails.
+void write_elf(int fd, const std::string& output_name, const elf_plan& plan,
+               const rom_program& program);
 
 } // namespace img2elf

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "elfkit/failure.h"
 #include "host/files.h"
 #include "host/print.h"
 #include "host/staged_file.h"
@@ -26,30 +27,26 @@ constexpr const char* USAGE =
 // Far more than the listing of any program that fits in a 68000's memory.
 constexpr uint64_t MAX_LISTING_BYTES = uint64_t{1} << 28;
 
-// A run that cannot go on: the file at fault and why.
-struct run_error {
-    std::string file;
-    std::string cause;
-};
+using elfkit::fail;
 
 template <class Bytes> Bytes read_whole(const std::string& name, uint64_t limit, const char* what) {
     Bytes bytes;
     switch (host::read_whole_file(name, limit, bytes)) {
     case host::whole_read::OK: return bytes;
     case host::whole_read::CANNOT_OPEN:
-        throw run_error{name, "cannot open " + std::string(what) + ": " + host::error_text()};
+        fail(name, "cannot open " + std::string(what) + ": " + host::error_text());
     case host::whole_read::TOO_LARGE:
-        throw run_error{name, "larger than any " + std::string(what) + " of a 68000 program"};
+        fail(name, "larger than any " + std::string(what) + " of a 68000 program");
     case host::whole_read::CANNOT_READ: break;
     }
-    throw run_error{name, "cannot read: " + host::error_text()};
+    fail(name, "cannot read: " + host::error_text());
 }
 
 // The listing is written by the linker only when asked (-t).
 std::string read_listing(const settings& s) {
     if (!host::file_exists(s.listing_name))
-        throw run_error{s.listing_name, "no symbol listing (link with -t to write it, or name "
-                                        "it with -s)"};
+        fail(s.listing_name, "no symbol listing (link with -t to write it, or name "
+                             "it with -s)");
     return read_whole<std::string>(s.listing_name, MAX_LISTING_BYTES, "symbol listing");
 }
 
@@ -57,18 +54,15 @@ std::string read_listing(const settings& s) {
 void check_output_name(const settings& s) {
     for (const std::string& input : {s.image_name, s.listing_name})
         if (host::names_one_of(s.output_name, {input}))
-            throw run_error{s.output_name, "the output would replace the input " + input};
-    if (!host::may_replace(s.output_name)) throw run_error{s.output_name, host::NOT_REPLACEABLE};
+            fail(s.output_name, "the output would replace the input " + input);
+    if (!host::may_replace(s.output_name)) fail(s.output_name, host::NOT_REPLACEABLE);
 }
 
 void write_output(const settings& s, const elf_plan& plan, const rom_program& program) {
     host::staged_file out;
-    if (!out.create(s.output_name))
-        throw run_error{s.output_name, "cannot create: " + host::error_text()};
-    std::string error;
-    if (!write_elf(out.descriptor(), plan, program, error))
-        throw run_error{s.output_name, "cannot write: " + error};
-    if (!out.commit(true)) throw run_error{s.output_name, "cannot write: " + host::error_text()};
+    if (!out.create(s.output_name)) fail(s.output_name, "cannot create: " + host::error_text());
+    write_elf(out.descriptor(), s.output_name, plan, program);
+    if (!out.commit(true)) fail(s.output_name, "cannot write: " + host::error_text());
 }
 
 int convert(const settings& s, host::console& con) {
@@ -79,9 +73,8 @@ int convert(const settings& s, host::console& con) {
     auto image = read_whole<std::vector<uint8_t>>(
         s.image_name, imgfmt::IMAGE_HEADER_SIZE_BASES + 2 * MAX_PROGRAM_BYTES, "image");
     std::string listing = read_listing(s);
-    program_read pr = read_program(std::move(image), s.image_name, listing, s.listing_name);
-    if (!pr.ok) throw run_error{pr.error.file, pr.error.cause};
-    const rom_program& program = pr.program;
+    const rom_program program =
+        read_program(std::move(image), s.image_name, listing, s.listing_name);
 
     // Older linkers leave off the part of the last page that nothing wrote.
     if (program.missing)
@@ -91,11 +84,10 @@ int convert(const settings& s, host::console& con) {
                     s.image_name.c_str(), static_cast<unsigned long long>(program.missing));
 
     // Segments, sections and symbols, decided in full before the file is begun.
-    plan_result planned = plan_elf(program, s.plan);
-    if (!planned.plan) throw run_error{s.image_name, planned.error};
+    const elf_plan plan = plan_elf(program, s.plan);
 
     // The ELF file, under a temporary name until it is complete.
-    write_output(s, *planned.plan, program);
+    write_output(s, plan, program);
     return 0;
 }
 
@@ -111,8 +103,10 @@ int run(const std::vector<std::string>& args, host::console& con) {
     }
     try {
         return convert(*s, con);
-    } catch (const run_error& e) {
-        host::print(con.err, "img2elf: %s: %s\n", e.file.c_str(), e.cause.c_str());
+    } catch (const elfkit::failure& e) {
+        // A failure that names no file lies in the image.
+        const std::string& file = e.file.empty() ? s->image_name : e.file;
+        host::print(con.err, "img2elf: %s: %s\n", file.c_str(), e.cause.c_str());
         return 1;
     }
 }

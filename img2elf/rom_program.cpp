@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "elfkit/failure.h"
 #include "imgfmt/image_layout.h"
 
 namespace img2elf {
@@ -75,45 +76,40 @@ bool listing_matches(rom_program& p, uint64_t file_payload) {
 
 } // namespace
 
-program_read read_program(std::vector<uint8_t> image, const std::string& image_name,
-                          std::string_view listing, const std::string& listing_name) {
-    program_read r;
-    rom_program& p = r.program;
-    auto fail = [&](const std::string& file, std::string cause) {
-        r.error = {file, std::move(cause)};
-        return r;
-    };
+rom_program read_program(std::vector<uint8_t> image, const std::string& image_name,
+                         std::string_view listing, const std::string& listing_name) {
+    using elfkit::fail;
+    rom_program p;
 
     imgfmt::header_read hr = imgfmt::decode_image_header(image.data(), image.size());
-    if (hr.condition != header_condition::ok) return fail(image_name, header_fault(hr.condition));
+    if (hr.condition != header_condition::ok) fail(image_name, header_fault(hr.condition));
     p.header = hr.header;
     if (p.header.program_size() > MAX_PROGRAM_BYTES)
-        return fail(image_name, "the header claims more program bytes than a 68000 addresses");
+        fail(image_name, "the header claims more program bytes than a 68000 addresses");
     place_root_hunks(p);
     if (!parts_fit(p))
-        return fail(image_name, "a part of the program runs past address ffffffff: link it at "
-                                "lower addresses (romlink +c, +d, +u)");
+        fail(image_name, "a part of the program runs past address ffffffff: link it at "
+                         "lower addresses (romlink +c, +d, +u)");
 
     imgfmt::listing_read lr = imgfmt::read_symbol_listing(listing);
     if (!lr.ok) {
         std::string where = lr.line ? "line " + std::to_string(lr.line) + ": " : "";
-        return fail(listing_name, where + lr.cause);
+        fail(listing_name, where + lr.cause);
     }
     p.listing = std::move(lr.listing);
 
     const uint64_t file_payload = image.size() - p.header.header_length();
-    if (!listing_matches(p, file_payload)) return fail(listing_name, FOREIGN_LISTING);
+    if (!listing_matches(p, file_payload)) fail(listing_name, FOREIGN_LISTING);
     uint64_t total = uint64_t{p.code.size} + p.data.size;
     for (const overlay_hunk& o : p.overlays)
         total += o.bytes.size;
     if (total > MAX_PROGRAM_BYTES)
-        return fail(listing_name, "the overlay hunks hold more bytes than a 68000 addresses");
+        fail(listing_name, "the overlay hunks hold more bytes than a 68000 addresses");
 
     p.missing = total - file_payload;
     image.resize(p.header.header_length() + total, 0);
     p.image = std::move(image);
-    r.ok = true;
-    return r;
+    return p;
 }
 
 } // namespace img2elf

@@ -36,24 +36,13 @@ struct rom_program {
     imgfmt::symbol_listing listing;
 };
 
-// Why a program could not be read; `file` names the file at fault.
-struct program_error {
-    std::string file;
-    std::string cause;
-};
-
 // The 68000's address bus is 24 bits wide: no image holds more program bytes than that.
 constexpr uint64_t MAX_PROGRAM_BYTES = 0x1000000;
 
-// Reads the program from the image's bytes and the listing's text, or says why it cannot.
-// `image_name` and `listing_name` only name the files in messages.
-struct program_read {
-    bool ok = false;
-    program_error error;
-    rom_program program;
-};
-// The image's bytes are taken over by the program.
-program_read read_program(std::vector<uint8_t> image, const std::string& image_name,
-                          std::string_view listing, const std::string& listing_name);
+// Reads the program from the image's bytes and the listing's text, which it takes over; throws
+// elfkit::failure naming the file at fault when it cannot. `image_name` and `listing_name`
+// only name the files in messages.
+rom_program read_program(std::vector<uint8_t> image, const std::string& image_name,
+                         std::string_view listing, const std::string& listing_name);
 
 } // namespace img2elf

@@ -46,10 +46,10 @@ uint8_t put_int(std::vector<uint8_t>& out, int64_t n) {
     } else if (n >= -2048 && n <= 2047) {
         put_number12(out, item_byte(item_kind::MEDINT), uint32_t(n + 2048));
     } else if (n >= -32768 && n <= 32767) {
-        out.push_back(item_byte(item_kind::LRGINT));
+        put_item(out, item_kind::LRGINT);
         host::append_le16(out, uint32_t(n));
     } else {
-        out.push_back(item_byte(item_kind::HUGINT));
+        put_item(out, item_kind::HUGINT);
         host::append_le32(out, uint32_t(n));
         return 4;
     }

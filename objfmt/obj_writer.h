@@ -67,6 +67,12 @@ bool write_module(const module_out& m, std::vector<uint8_t>& bytes, std::string&
 
 void put_symbol_record(std::vector<uint8_t>& out, const symbol_out& s, bool named);
 
+// An item that is its byte alone, or whose operand expressions follow (THEEND, USEDATA, LEXPR,
+// BEXPR, WREL, BREL, ...): the byte of its row in the item table.
+inline void put_item(std::vector<uint8_t>& out, item_kind kind) {
+    out.push_back(item_byte(kind));
+}
+
 // An item whose class carries a 12-bit number: class byte | low nibble, then the high byte.
 void put_number12(std::vector<uint8_t>& out, uint8_t item_class_byte, uint32_t n);
 // The same two bytes written over ones already in place (a number assigned later).
@@ -89,7 +95,7 @@ inline void put_operator(std::vector<uint8_t>& out, expr_operator op) {
 // SEGREL: the flag byte says which field of the opcode word `back` bytes before is rewritten;
 // its operand expression follows.
 inline void put_segrel(std::vector<uint8_t>& out, bool destination, uint8_t back) {
-    out.push_back(item_byte(item_kind::SEGREL));
+    put_item(out, item_kind::SEGREL);
     out.push_back(uint8_t((destination ? 0x80 : 0) | (back & 0x7F)));
 }
 

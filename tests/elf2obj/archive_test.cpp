@@ -70,7 +70,7 @@ TEST(Archive, BecomesALibraryInTheOrderTopoGives) {
     EXPECT_EQ(r.err, "");
     ASSERT_TRUE(ts::exists("foo.lib"));
     for (const std::string& f : ts::list_dir("."))
-        EXPECT_EQ(f.find(".elf2obj-"), std::string::npos) << "left behind: " << f;
+        EXPECT_NE(f.rfind("foo.lib.", 0), 0u) << "left behind: " << f;
 
     // The same objects converted one by one and ordered by topo, in archive order.
     std::string list;
@@ -180,6 +180,24 @@ TEST(Archive, RefusalsLeaveNoLibrary) {
         else
             EXPECT_EQ(r.err.rfind("libx.a(bad.o): ", 0), 0u) << r.err;
         EXPECT_TRUE(ts::snapshot() == before) << "the folder changed; " << r.err;
+    }
+}
+
+// The library is written whole under a temporary name: a failed write leaves the old one.
+TEST(Archive, AFailedWriteLeavesTheOldLibraryAndNoTemporaryFile) {
+    ts::scratch_dir dir;
+    ASSERT_TRUE(make_archive("libfoo.a", {std::begin(LIBRARY), std::end(LIBRARY)}));
+    ts::write_text("foo.lib", "old library");
+    const ts::folder before = ts::snapshot();
+    for (host::faults::op kind : {host::faults::op::create, host::faults::op::write,
+                                  host::faults::op::close, host::faults::op::rename}) {
+        host::faults::arm(kind, 1);
+        ts::run_result r = convert({"libfoo.a"});
+        host::faults::disarm();
+        EXPECT_EQ(r.status, 1) << ts::fault_name(kind);
+        EXPECT_EQ(r.err.rfind("libfoo.a: foo.lib: cannot write: ", 0), 0u)
+            << ts::fault_name(kind) << ": " << r.err;
+        EXPECT_TRUE(ts::snapshot() == before) << ts::fault_name(kind);
     }
 }
 

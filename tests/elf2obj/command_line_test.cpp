@@ -26,6 +26,7 @@ TEST(CommandLine, NamesOutputsAndModules) {
         {{"sub/lib.obj"}, "sub/lib.obj", "sub/lib.obj.r", "lib"},
         {{"averylongname.o"}, "averylongname.o", "averylongname.r", "averylon"},
         {{"-o", "out.mod", "-n", "mine", "a.o"}, "a.o", "out.mod", "mine"},
+        {{"-o=out.mod", "-n=mine", "a.o"}, "a.o", "out.mod", "mine"}, // the joined forms
     };
     for (const naming_case& c : CASES) {
         ts::scratch_dir dir;
@@ -132,8 +133,6 @@ TEST(CommandLine, NeverReplacesAnInput) {
     } const CASES[] = {
         {{"-o", "a.o", "a.o"}, "a.o: the output a.o would replace an input\n"},
         {{"a", "a.r"}, "a: the output a.r would replace an input\n"},
-        // Nor the name the output is written under on the way.
-        {{"a.o", "a.r.elf2obj-tmp"}, "a.o: the output a.r would replace an input\n"},
         // Nor a device or a directory.
         {{"-o", "/dev/null", "a.o"},
          "a.o: /dev/null: cannot write: not a plain file (a device, a pipe or a directory is "
@@ -143,7 +142,6 @@ TEST(CommandLine, NeverReplacesAnInput) {
          "replaced by an output): name a plain file with -o\n"},
     };
     ts::run_command("cp b.o a.r");
-    ts::run_command("cp b.o a.r.elf2obj-tmp");
     for (const auto& c : CASES) {
         ts::folder before = ts::snapshot();
         ts::run_result r = convert(c.args);
@@ -151,7 +149,6 @@ TEST(CommandLine, NeverReplacesAnInput) {
         EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
         EXPECT_EQ(ts::snapshot()["a.o"], before["a.o"]);
         EXPECT_EQ(ts::snapshot()["a.r"], before["a.r"]);
-        EXPECT_EQ(ts::snapshot()["a.r.elf2obj-tmp"], before["a.r.elf2obj-tmp"]);
     }
 }
 
@@ -183,6 +180,9 @@ TEST(CommandLine, UsageHelpAndErrors) {
         {{"--bogus", "a.o"}, 1, "elf2obj: unknown option '--bogus'"},
         {{"-o", "x.r", "a.o", "b.o"}, 1, "elf2obj: -o names the output of one input"},
         {{"-n", "ninechars", "a.o"}, 1, "elf2obj: module name 'ninechars' needs 1 to 8 characters"},
+        // An option whose value is missing is named as img2elf names it.
+        {{"a.o", "-o"}, 1, "elf2obj: option -o needs a value"},
+        {{"a.o", "--entry"}, 1, "elf2obj: option --entry needs a value"},
     };
     for (const auto& c : CASES) {
         ts::run_result r = convert(c.args);

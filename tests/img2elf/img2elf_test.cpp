@@ -335,6 +335,26 @@ TEST(Img2elf, FailedWriteLeavesNoFile) {
     }
 }
 
+// A command line that cannot be read: the first line says why, the second how to call.
+TEST(Img2elf, UsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* first_line;
+    } cases[] = {
+        {{}, "img2elf: no image named"},
+        {{"--bogus", "img"}, "img2elf: unknown option --bogus"},
+        {{"img", "other"}, "img2elf: more than one image: img, other"},
+        {{"img", "-o"}, "img2elf: option -o needs a value"},
+        {{"-e=main", "--reset-vector", "img"},
+         "img2elf: the entry is given twice (-e, --reset-vector)"},
+    };
+    for (const auto& c : cases) {
+        ts::run_result r = ts::run(img2elf::run, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string(c.first_line) + "\nusage: img2elf [options] IMAGE\n");
+    }
+}
+
 // The listing is found under the linker's name for it; the output is the image's name with
 // ".elf" appended.
 TEST(Img2elf, FileNames) {
@@ -348,6 +368,7 @@ TEST(Img2elf, FileNames) {
         {{"./img"}, "img", "img.sym", "img.elf"}, // the dot of "./" is not an extension's
         {{"-s", "other.lst", "img"}, "img", "other.lst", "img.elf"},
         {{"img", "-o", "out"}, "img", "img.sym", "out"},
+        {{"-s=other.lst", "-o=out", "img"}, "img", "other.lst", "out"}, // the joined forms
     };
     for (const names& c : cases) {
         SCOPED_TRACE(c.output);

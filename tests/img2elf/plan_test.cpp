@@ -5,6 +5,9 @@
 
 #include <elf.h>
 
+#include <optional>
+
+#include "elfkit/failure.h"
 #include "img2elf/elf_plan.h"
 #include "tests/img2elf/program_builder.h"
 
@@ -15,14 +18,31 @@ using img2elf::elf_plan;
 using img2elf::rom_program;
 
 rom_program program_of(const layout& l, std::vector<uint8_t> payload = {}) {
-    img2elf::program_read r =
-        img2elf::read_program(image_of(l, std::move(payload)), "img", listing_of(l), "img.sym");
-    EXPECT_TRUE(r.ok) << r.error.file << ": " << r.error.cause;
-    return r.program;
+    try {
+        return img2elf::read_program(image_of(l, std::move(payload)), "img", listing_of(l),
+                                     "img.sym");
+    } catch (const elfkit::failure& f) {
+        ADD_FAILURE() << f.file << ": " << f.cause;
+        return {};
+    }
+}
+
+// The plan, or the cause of the failure that refused it.
+struct plan_result {
+    std::optional<elf_plan> plan;
+    std::string error;
+};
+
+plan_result try_plan(const rom_program& p, const img2elf::plan_options& options) {
+    try {
+        return {img2elf::plan_elf(p, options), ""};
+    } catch (const elfkit::failure& f) {
+        return {std::nullopt, f.cause};
+    }
 }
 
 elf_plan plan_of(const rom_program& p, bool merge) {
-    img2elf::plan_result r = img2elf::plan_elf(p, {merge, {}});
+    plan_result r = try_plan(p, {merge, {}});
     EXPECT_TRUE(r.plan) << r.error;
     return r.plan ? *r.plan : elf_plan{};
 }
@@ -116,8 +136,7 @@ TEST(Plan, SegmentsForEachLayout) {
 
 TEST(Plan, OverlappingPartsAreRefused) {
     for (bool merge : {false, true}) {
-        img2elf::plan_result r =
-            img2elf::plan_elf(program_of(bases(0x100080, 0x200000)), {merge, {}});
+        plan_result r = try_plan(program_of(bases(0x100080, 0x200000)), {merge, {}});
         EXPECT_FALSE(r.plan);
         EXPECT_NE(r.error.find("overlap"), std::string::npos) << r.error;
     }
@@ -237,14 +256,13 @@ TEST(Plan, EntryChoices) {
     };
     for (const entry_case& c : cases) {
         SCOPED_TRACE(c.choice.name);
-        img2elf::plan_result r = img2elf::plan_elf(p, {false, c.choice});
+        plan_result r = try_plan(p, {false, c.choice});
         ASSERT_TRUE(r.plan) << r.error;
         EXPECT_EQ(r.plan->entry, c.want);
     }
     layout tiny;
     tiny.code_size = 6;
-    img2elf::plan_result r =
-        img2elf::plan_elf(program_of(tiny), {false, {entry_choice::reset_vector, ""}});
+    plan_result r = try_plan(program_of(tiny), {false, {entry_choice::reset_vector, ""}});
     EXPECT_FALSE(r.plan);
     EXPECT_EQ(r.error, "the code is too short to hold a reset vector");
 }
