@@ -212,7 +212,6 @@ condition read_item(stream& in, loader_item& item) {
     item = loader_item{};
     item.item_pos = in.tell();
     if (!get_u8(in, item.code)) return condition::END_OF_FILE;
-    item.item_class = item.code >> 4;
     item.nibble = item.code & 0x0F;
     const item_row& row = item_row_of(item.code);
     item.kind = row.kind;
@@ -234,7 +233,8 @@ size_t read_literal_run(stream& in, std::span<uint8_t> out) {
     const std::span<const unsigned char> ahead = in.buffered();
     size_t used = 0, placed = 0;
     constexpr size_t MOST = 16; // the longest item's data
-    while (used < ahead.size() && (ahead[used] >> 4) == CLASS_ABSDATA) {
+    const uint8_t absdata = item_byte(item_kind::ABSDATA) >> 4;
+    while (used < ahead.size() && (ahead[used] >> 4) == absdata) {
         const size_t n = (ahead[used] & 0x0F) + 1u;
         if (used + 1 + n > ahead.size() || placed + n > out.size()) break;
         // Sixteen bytes whatever the item holds where there is room for them, one move
@@ -284,7 +284,7 @@ condition read_node(stream& in, expr_node& node, expression_mode mode) {
             node.segrel = true;
             node.number = s;
             node.operands = 1;
-        } else if (mode == expression_mode::DUMP && (c >> 4) == CLASS_SINGLE &&
+        } else if (mode == expression_mode::DUMP && c >= item_byte(item_kind::DATASEG) &&
                    row.kind != item_kind::DATASEG && row.kind != item_kind::CODESEG) {
             if (!get_u16_be(in, node.word)) return condition::END_OF_FILE;
             node.has_word = true;
@@ -429,46 +429,79 @@ condition read_struct_def(stream& in, debug_item& item, debug_rules rules) {
 }
 } // namespace
 
-condition read_debug_item(stream& in, uint8_t code, debug_item& item, debug_rules rules) {
+condition read_debug_item(stream& in, item_kind kind, debug_item& item, debug_rules rules) {
     item = debug_item{};
-    item.code = code;
+    item.kind = kind;
     uint16_t w;
-    switch (code) {
-    case DBG_BLOCK:
-    case DBG_SOURCE_LINE: READ_OR_EOF(get_u16_be(in, item.number)); return condition::OK;
-    case DBG_AUTO:
-    case DBG_ARG:
+    switch (kind) {
+    case item_kind::DBG_BLOCK:
+    case item_kind::DBG_SOURCE_LINE: READ_OR_EOF(get_u16_be(in, item.number)); return condition::OK;
+    case item_kind::DBG_AUTO:
+    case item_kind::DBG_ARG:
         READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
         READ_OR_EOF(get_u16_be(in, w));
         item.frame_offset = static_cast<int16_t>(w);
         return read_type(in, item.type, rules.type_limit);
-    case DBG_REG:
-    case DBG_ARG_REG:
+    case item_kind::DBG_REG:
+    case item_kind::DBG_ARG_REG:
         READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
         READ_OR_EOF(get_u8(in, item.reg));
         return read_type(in, item.type, rules.type_limit);
-    case DBG_STATIC:
-    case DBG_FILE_STATIC:
+    case item_kind::DBG_STATIC:
+    case item_kind::DBG_FILE_STATIC:
         READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
         READ_OR_EOF(get_u16_be(in, item.number));
         return read_type(in, item.type, rules.type_limit);
-    case DBG_GLOBAL:
+    case item_kind::DBG_GLOBAL:
         READ_OR_EOF(get_u16_be(in, item.number));
         return read_type(in, item.type, rules.type_limit);
-    case DBG_TYPEDEF:
+    case item_kind::DBG_TYPEDEF:
         READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
         return read_type(in, item.type, rules.type_limit);
-    case DBG_STRUCT_TAG:
+    case item_kind::DBG_STRUCT_TAG:
         READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
         return condition::OK;
-    case DBG_STRUCT_DEF: return read_struct_def(in, item, rules);
-    case DBG_SOURCE_FILE:
+    case item_kind::DBG_STRUCT_DEF: return read_struct_def(in, item, rules);
+    case item_kind::DBG_SOURCE_FILE:
         READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
         READ_OR_EOF(get_u16_be(in, item.date_high));
         READ_OR_EOF(get_u16_be(in, item.date_low));
         return condition::OK;
-    default: return condition::OK;
+    // No debug operands.
+    case item_kind::THEEND:
+    case item_kind::UNASSIGNED_LOW:
+    case item_kind::ABSDATA:
+    case item_kind::EXPR:
+    case item_kind::SMLINT:
+    case item_kind::SMLNEG:
+    case item_kind::MEDINT:
+    case item_kind::LCLSYM:
+    case item_kind::GBLSYM:
+    case item_kind::SPACE:
+    case item_kind::USECOMN:
+    case item_kind::CODEREF:
+    case item_kind::DATAREF:
+    case item_kind::BSSREF:
+    case item_kind::SEGREL:
+    case item_kind::UNASSIGNED_CLASS:
+    case item_kind::DATASEG:
+    case item_kind::BEXPR:
+    case item_kind::BREL:
+    case item_kind::LRGINT:
+    case item_kind::USECODE:
+    case item_kind::USEDATA:
+    case item_kind::STARTAD:
+    case item_kind::LRGCODE:
+    case item_kind::LRGDATA:
+    case item_kind::INTJSR:
+    case item_kind::WREL:
+    case item_kind::LRGBSS:
+    case item_kind::HUGINT:
+    case item_kind::LEXPR:
+    case item_kind::CODESEG:
+    case item_kind::NLINE: return condition::OK;
     }
+    return condition::OK;
 }
 #undef READ_OR_EOF
 

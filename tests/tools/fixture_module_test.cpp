@@ -63,7 +63,7 @@ void check_round_trip(const std::vector<uint8_t>& bytes, const layout& want) {
             objfmt::expression e;
             ASSERT_EQ(objfmt::read_expression(in, e), objfmt::condition::OK);
         }
-    } while (item.code != objfmt::THEEND);
+    } while (item.kind != objfmt::item_kind::THEEND);
     EXPECT_EQ(codes, hex("11 fa f5 fc f4 82 00"));
 }
 
