@@ -141,7 +141,7 @@ TEST(ReadLiteralRun, GivesWhatReadItemGivesItemByItem) {
         objfmt_test::byte_stream reference(stream);
         const std::vector<std::string> want = items_seen(reference.in, 0);
         for (size_t room : {5, 16, 37, 4096}) {
-            objfmt_test::byte_stream s(stream);
+            objfmt_test::file_stream s(stream); // items cut by the buffer's edge
             EXPECT_EQ(items_seen(s.in, room), want) << "room " << room << ", " << stream.size();
         }
     }
