@@ -121,6 +121,9 @@ class text_reader {
 };
 
 bool remove_file(const std::string& path);
+// Writes all `n` bytes to descriptor `fd`; false (errno set) when it cannot, or as a full disk
+// would when a write fault is injected.
+bool write_fully(int fd, const unsigned char* p, size_t n);
 
 enum class whole_read { OK, CANNOT_OPEN, TOO_LARGE, CANNOT_READ };
 // The whole of a file (or pipe), read to its end into `out`, a std::string or a byte vector.

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "host/files.h"
+#include "host/staged_file.h"
 #include "host/standard_options.h"
 #include "tools/mkobj/fixture.h"
 
@@ -27,7 +28,8 @@ std::string default_output(const std::string& description) {
 
 // Through a temporary file and a rename: a failed run leaves an existing file as it was.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return host::replace_file(path, path + ".mkobj-tmp", bytes);
+    host::staged_file out;
+    return out.create(path) && out.write(bytes) && out.commit(false);
 }
 
 } // namespace
