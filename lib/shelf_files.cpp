@@ -68,7 +68,7 @@ std::string library_file_name(const std::string& name) {
 }
 
 std::string make_temp_name(const std::string& library_name) {
-    return host::temporary_file_name(library_name, ".$$$");
+    return host::library_passing_name(library_name);
 }
 
 void check_name_length(context& cx, const std::string& name) {

@@ -53,7 +53,7 @@ void dbg_create(context& ctx) {
     ctx.dbg = std::make_unique<dbg_state>();
     dbg_state& d = *ctx.dbg;
     d.name = host::linker_output_name(ctx.opt.output_name, ".dbg");
-    const std::string temp = passing_name(d.name);
+    const std::string temp = host::passing_name(d.name);
     // The file replaces the old one only when it is complete, and never an input file.
     if (host::names_one_of(d.name, ctx.input_files) || host::names_one_of(temp, ctx.input_files))
         fatal(ctx, "Output file <%s> is one of the input files!", d.name.c_str());
