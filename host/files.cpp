@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <dirent.h>
 
+#include "host/paths.h"
+
 namespace host {
 
 namespace {
@@ -345,6 +347,10 @@ bool names_one_of(const std::string& name, const std::vector<std::string>& files
             return true;
     }
     return false;
+}
+
+bool output_names_one_of(const std::string& output, const std::vector<std::string>& files) {
+    return names_one_of(output, files) || names_one_of(passing_name(output), files);
 }
 
 std::optional<std::string> get_env(const char* name) {

@@ -56,7 +56,7 @@ int run(const std::vector<std::string>& args, host::console& con) {
         return 1;
     }
     if (output.empty()) output = default_output(description);
-    if (output == description || host::same_file(output, description)) {
+    if (host::names_one_of(output, {description})) {
         con.err << "mkobj: " << output << ": the output would replace the description\n";
         return 1;
     }
