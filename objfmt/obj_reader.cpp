@@ -427,80 +427,40 @@ condition read_struct_def(stream& in, debug_item& item, debug_rules rules) {
     }
     return condition::OK;
 }
+
+condition read_debug_operand(stream& in, debug_operand operand, debug_item& item,
+                             debug_rules rules) {
+    uint16_t w;
+    switch (operand) {
+    case debug_operand::NUMBER:
+    case debug_operand::SYMBOL: READ_OR_EOF(get_u16_be(in, item.number)); return condition::OK;
+    case debug_operand::NAME:
+        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
+        return condition::OK;
+    case debug_operand::FRAME:
+        READ_OR_EOF(get_u16_be(in, w));
+        item.frame_offset = static_cast<int16_t>(w);
+        return condition::OK;
+    case debug_operand::REG: READ_OR_EOF(get_u8(in, item.reg)); return condition::OK;
+    case debug_operand::TYPE: return read_type(in, item.type, rules.type_limit);
+    case debug_operand::STRUCT: return read_struct_def(in, item, rules);
+    case debug_operand::DATE:
+        READ_OR_EOF(get_u16_be(in, item.date_high));
+        READ_OR_EOF(get_u16_be(in, item.date_low));
+        return condition::OK;
+    }
+    return condition::OK;
+}
 } // namespace
 
 condition read_debug_item(stream& in, item_kind kind, debug_item& item, debug_rules rules) {
     item = debug_item{};
     item.kind = kind;
-    uint16_t w;
-    switch (kind) {
-    case item_kind::DBG_BLOCK:
-    case item_kind::DBG_SOURCE_LINE: READ_OR_EOF(get_u16_be(in, item.number)); return condition::OK;
-    case item_kind::DBG_AUTO:
-    case item_kind::DBG_ARG:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        READ_OR_EOF(get_u16_be(in, w));
-        item.frame_offset = static_cast<int16_t>(w);
-        return read_type(in, item.type, rules.type_limit);
-    case item_kind::DBG_REG:
-    case item_kind::DBG_ARG_REG:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        READ_OR_EOF(get_u8(in, item.reg));
-        return read_type(in, item.type, rules.type_limit);
-    case item_kind::DBG_STATIC:
-    case item_kind::DBG_FILE_STATIC:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        READ_OR_EOF(get_u16_be(in, item.number));
-        return read_type(in, item.type, rules.type_limit);
-    case item_kind::DBG_GLOBAL:
-        READ_OR_EOF(get_u16_be(in, item.number));
-        return read_type(in, item.type, rules.type_limit);
-    case item_kind::DBG_TYPEDEF:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        return read_type(in, item.type, rules.type_limit);
-    case item_kind::DBG_STRUCT_TAG:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        return condition::OK;
-    case item_kind::DBG_STRUCT_DEF: return read_struct_def(in, item, rules);
-    case item_kind::DBG_SOURCE_FILE:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        READ_OR_EOF(get_u16_be(in, item.date_high));
-        READ_OR_EOF(get_u16_be(in, item.date_low));
-        return condition::OK;
-    // No debug operands.
-    case item_kind::THEEND:
-    case item_kind::UNASSIGNED_LOW:
-    case item_kind::ABSDATA:
-    case item_kind::EXPR:
-    case item_kind::SMLINT:
-    case item_kind::SMLNEG:
-    case item_kind::MEDINT:
-    case item_kind::LCLSYM:
-    case item_kind::GBLSYM:
-    case item_kind::SPACE:
-    case item_kind::USECOMN:
-    case item_kind::CODEREF:
-    case item_kind::DATAREF:
-    case item_kind::BSSREF:
-    case item_kind::SEGREL:
-    case item_kind::UNASSIGNED_CLASS:
-    case item_kind::DATASEG:
-    case item_kind::BEXPR:
-    case item_kind::BREL:
-    case item_kind::LRGINT:
-    case item_kind::USECODE:
-    case item_kind::USEDATA:
-    case item_kind::STARTAD:
-    case item_kind::LRGCODE:
-    case item_kind::LRGDATA:
-    case item_kind::INTJSR:
-    case item_kind::WREL:
-    case item_kind::LRGBSS:
-    case item_kind::HUGINT:
-    case item_kind::LEXPR:
-    case item_kind::CODESEG:
-    case item_kind::NLINE: return condition::OK;
-    }
+    const debug_layout& layout = debug_layout_of(kind);
+    for (uint8_t k = 0; k < layout.count; ++k)
+        if (const condition c = read_debug_operand(in, layout.operands[k], item, rules);
+            c != condition::OK)
+            return c;
     return condition::OK;
 }
 #undef READ_OR_EOF

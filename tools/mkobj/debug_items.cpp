@@ -1,6 +1,5 @@
 #include "tools/mkobj/debug_items.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "host/bytes.h"
@@ -49,82 +48,32 @@ void put_member(const char* what, uint8_t member_kind, token_reader& r, std::vec
 }
 
 void put_debug_item(const objfmt::item_row& row, token_reader& r, std::vector<uint8_t>& out) {
-    using objfmt::item_kind;
+    using objfmt::debug_operand;
     out.push_back(row.first);
-    switch (row.kind) {
-    case item_kind::DBG_BLOCK:
-    case item_kind::DBG_SOURCE_LINE:
-        host::append_be16(out, uint32_t(r.number(row.name, 0, 0xFFFF)));
-        return;
-    case item_kind::DBG_AUTO:
-    case item_kind::DBG_ARG:
-        put_name(out, r.name("name"));
-        host::append_be16(out, uint32_t(r.number("frame offset", -32768, 0xFFFF)));
-        put_type(r, out);
-        return;
-    case item_kind::DBG_REG:
-    case item_kind::DBG_ARG_REG:
-        put_name(out, r.name("name"));
-        out.push_back(uint8_t(r.number("register number", 0, 255)));
-        put_type(r, out);
-        return;
-    case item_kind::DBG_STATIC:
-    case item_kind::DBG_FILE_STATIC:
-        put_name(out, r.name("name"));
-        host::append_be16(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
-        put_type(r, out);
-        return;
-    case item_kind::DBG_GLOBAL:
-        host::append_be16(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
-        put_type(r, out);
-        return;
-    case item_kind::DBG_TYPEDEF:
-        put_name(out, r.name("name"));
-        put_type(r, out);
-        return;
-    case item_kind::DBG_STRUCT_TAG: put_name(out, r.name("name")); return;
-    case item_kind::DBG_STRUCT_DEF:
-        host::append_be16(out, uint32_t(r.number("tag number", 0, 0xFFFF)));
-        host::append_be16(out, uint32_t(r.number("member count", 0, 0xFFFF)));
-        host::append_be16(out, uint32_t(r.number("structure size", 0, 0xFFFF)));
-        return;
-    case item_kind::DBG_SOURCE_FILE:
-        put_name(out, r.name("name"));
-        host::append_be32(out, uint32_t(r.number("date", -0x80000000LL, 0xFFFFFFFFLL)));
-        return;
-    // No debug operands: the item byte alone.
-    case item_kind::THEEND:
-    case item_kind::UNASSIGNED_LOW:
-    case item_kind::ABSDATA:
-    case item_kind::EXPR:
-    case item_kind::SMLINT:
-    case item_kind::SMLNEG:
-    case item_kind::MEDINT:
-    case item_kind::LCLSYM:
-    case item_kind::GBLSYM:
-    case item_kind::SPACE:
-    case item_kind::USECOMN:
-    case item_kind::CODEREF:
-    case item_kind::DATAREF:
-    case item_kind::BSSREF:
-    case item_kind::SEGREL:
-    case item_kind::UNASSIGNED_CLASS:
-    case item_kind::DATASEG:
-    case item_kind::BEXPR:
-    case item_kind::BREL:
-    case item_kind::LRGINT:
-    case item_kind::USECODE:
-    case item_kind::USEDATA:
-    case item_kind::STARTAD:
-    case item_kind::LRGCODE:
-    case item_kind::LRGDATA:
-    case item_kind::INTJSR:
-    case item_kind::WREL:
-    case item_kind::LRGBSS:
-    case item_kind::HUGINT:
-    case item_kind::LEXPR:
-    case item_kind::CODESEG:
-    case item_kind::NLINE: return;
+    const objfmt::debug_layout& layout = objfmt::debug_layout_of(row.kind);
+    for (uint8_t k = 0; k < layout.count; ++k) {
+        switch (layout.operands[k]) {
+        case debug_operand::NUMBER:
+            host::append_be16(out, uint32_t(r.number(row.name, 0, 0xFFFF)));
+            break;
+        case debug_operand::SYMBOL:
+            host::append_be16(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
+            break;
+        case debug_operand::NAME: put_name(out, r.name("name")); break;
+        case debug_operand::FRAME:
+            host::append_be16(out, uint32_t(r.number("frame offset", -32768, 0xFFFF)));
+            break;
+        case debug_operand::REG: out.push_back(uint8_t(r.number("register number", 0, 255))); break;
+        case debug_operand::TYPE: put_type(r, out); break;
+        case debug_operand::STRUCT: // the members follow as member specs
+            host::append_be16(out, uint32_t(r.number("tag number", 0, 0xFFFF)));
+            host::append_be16(out, uint32_t(r.number("member count", 0, 0xFFFF)));
+            host::append_be16(out, uint32_t(r.number("structure size", 0, 0xFFFF)));
+            break;
+        case debug_operand::DATE:
+            host::append_be32(out, uint32_t(r.number("date", -0x80000000LL, 0xFFFFFFFFLL)));
+            break;
+        }
     }
 }
 
