@@ -86,8 +86,7 @@ entry_tail static_location(const table_pair& local) {
     return {static_cast<uint16_t>(a), address_word(local.hunk_word & HUNK_NUMBER_MASK, a)};
 }
 
-// A file static names a global symbol; one this module defines is shown in hunk 1,
-// wherever it lives.
+// Where a file static lives: a global symbol is shown in hunk 1, wherever it lives.
 entry_tail file_static_location(const table_pair& p) {
     if (p.hunk_word & HUNK_WORD_ENTRY) {
         const uint32_t a = static_cast<uint32_t>(p.entry->value);
@@ -161,9 +160,9 @@ void record_item(context& ctx, const loaded_module& m, const objfmt::debug_item&
     case item_kind::DBG_STRUCT_DEF: struct_def_item(ctx, item); return;
     case item_kind::DBG_SOURCE_FILE: source_file_item(ctx, item); return;
     case item_kind::DBG_SOURCE_LINE: source_line(ctx, item.number); return;
+    // 0x0E and 0x0F are taken and ignored; the rest are not debug items, and pass 2 hands
+    // over only the kinds above.
     case item_kind::UNASSIGNED_LOW:
-        return; // 0x0E, 0x0F: taken and ignored
-    // Not debug items: pass 2 hands over only the kinds above.
     case item_kind::THEEND:
     case item_kind::ABSDATA:
     case item_kind::EXPR:
