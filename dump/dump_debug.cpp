@@ -45,14 +45,13 @@ void append_struct_def(const dump_context& ctx, const objfmt::debug_item& d, std
 
 } // namespace
 
-bool append_debug_item(dump_context& ctx, uint8_t code, std::string& line) {
-    using namespace objfmt;
-    debug_item d;
-    debug_rules rules = dump_rules();
-    if (read_debug_item(ctx.in, code, d, rules) != condition::OK) return false;
+bool append_debug_item(dump_context& ctx, objfmt::item_kind kind, std::string& line) {
+    using objfmt::item_kind;
+    objfmt::debug_item d;
+    if (read_debug_item(ctx.in, kind, d, dump_rules()) != objfmt::condition::OK) return false;
     const char* name = d.name.c_str();
-    switch (code) {
-    case DBG_BLOCK:
+    switch (kind) {
+    case item_kind::DBG_BLOCK:
         if (d.number == 0xFFFF)
             line += "Start of file scope symbols";
         else if (d.number < ctx.symbols.locals.size())
@@ -61,38 +60,70 @@ bool append_debug_item(dump_context& ctx, uint8_t code, std::string& line) {
         else
             line += "Block start, ends @ ????";
         return true;
-    case DBG_AUTO:
-    case DBG_ARG:
-        line +=
-            host::format("%s var %s @%d", code == DBG_AUTO ? "Auto" : "Arg", name, d.frame_offset);
+    case item_kind::DBG_AUTO:
+    case item_kind::DBG_ARG:
+        line += host::format("%s var %s @%d", kind == item_kind::DBG_AUTO ? "Auto" : "Arg", name,
+                             d.frame_offset);
         break;
-    case DBG_REG:
-    case DBG_ARG_REG:
-        line += host::format("%s var %s (%s)", code == DBG_REG ? "Reg" : "Arg reg", name,
+    case item_kind::DBG_REG:
+    case item_kind::DBG_ARG_REG:
+        line += host::format("%s var %s (%s)", kind == item_kind::DBG_REG ? "Reg" : "Arg reg", name,
                              register_text(d.reg).c_str());
         break;
-    case DBG_STATIC: line += host::format("Static var %s $%d", name, d.number); break;
-    case DBG_FILE_STATIC:
+    case item_kind::DBG_STATIC: line += host::format("Static var %s $%d", name, d.number); break;
+    case item_kind::DBG_FILE_STATIC:
         line +=
             host::format("File static var %s #%d %s", name, d.number, ctx.global_name(d.number));
         break;
-    case DBG_GLOBAL:
+    case item_kind::DBG_GLOBAL:
         line += host::format("Global var #%d, %s", d.number, ctx.global_name(d.number));
         break;
-    case DBG_TYPEDEF: line += host::format("Typedef %s", name); break;
-    case DBG_STRUCT_TAG: {
+    case item_kind::DBG_TYPEDEF: line += host::format("Typedef %s", name); break;
+    case item_kind::DBG_STRUCT_TAG: {
         unsigned tag = ctx.tags.enter(d.name);
         line += host::format("Struct #%u  '%s'", tag, name);
         return true;
     }
-    case DBG_STRUCT_DEF: append_struct_def(ctx, d, line); return true;
-    case DBG_SOURCE_FILE:
+    case item_kind::DBG_STRUCT_DEF: append_struct_def(ctx, d, line); return true;
+    case item_kind::DBG_SOURCE_FILE:
         line += host::format(
             "Source file: %s  date: %ld", name,
             static_cast<long>(static_cast<int32_t>((uint32_t(d.date_high) << 16) | d.date_low)));
         return true;
-    case DBG_SOURCE_LINE: line += host::format("source line #%d", d.number); return true;
-    default: return true;
+    case item_kind::DBG_SOURCE_LINE: line += host::format("source line #%d", d.number); return true;
+    // Not debug items: the item dump shows them itself.
+    case item_kind::THEEND:
+    case item_kind::UNASSIGNED_LOW:
+    case item_kind::ABSDATA:
+    case item_kind::EXPR:
+    case item_kind::SMLINT:
+    case item_kind::SMLNEG:
+    case item_kind::MEDINT:
+    case item_kind::LCLSYM:
+    case item_kind::GBLSYM:
+    case item_kind::SPACE:
+    case item_kind::USECOMN:
+    case item_kind::CODEREF:
+    case item_kind::DATAREF:
+    case item_kind::BSSREF:
+    case item_kind::SEGREL:
+    case item_kind::UNASSIGNED_CLASS:
+    case item_kind::DATASEG:
+    case item_kind::BEXPR:
+    case item_kind::BREL:
+    case item_kind::LRGINT:
+    case item_kind::USECODE:
+    case item_kind::USEDATA:
+    case item_kind::STARTAD:
+    case item_kind::LRGCODE:
+    case item_kind::LRGDATA:
+    case item_kind::INTJSR:
+    case item_kind::WREL:
+    case item_kind::LRGBSS:
+    case item_kind::HUGINT:
+    case item_kind::LEXPR:
+    case item_kind::CODESEG:
+    case item_kind::NLINE: return true;
     }
     append_type(ctx, d.type, line);
     return true;

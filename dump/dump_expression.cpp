@@ -32,7 +32,7 @@ void append_node(const dump_context& ctx, const objfmt::expr_node& n, std::strin
                                  n.number & 0x7F);
         else if (n.has_word)
             line += host::format("%s: %04x", name, n.word);
-        else if (n.code == objfmt::DATASEG || n.code == objfmt::CODESEG)
+        else if (n.item == item_kind::DATASEG || n.item == item_kind::CODESEG)
             line += name;
         else
             line += host::format("Invalid operator in evaluate %x", n.code);

@@ -118,7 +118,7 @@ item_result dump_item(dump_context& ctx, std::string& line) {
     case item_kind::DBG_STRUCT_TAG:
     case item_kind::DBG_STRUCT_DEF:
     case item_kind::DBG_SOURCE_FILE:
-    case item_kind::DBG_SOURCE_LINE: return append_debug_item(ctx, item.code, line) ? NEXT : CUT;
+    case item_kind::DBG_SOURCE_LINE: return append_debug_item(ctx, item.kind, line) ? NEXT : CUT;
     case item_kind::THEEND: line += "TheEnd"; return item_result::LAST;
     case item_kind::ABSDATA:
         if (!whole) return CUT;

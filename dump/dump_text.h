@@ -11,7 +11,8 @@ namespace dump {
 // inside it.
 bool append_expression(dump_context& ctx, std::string& line);
 
-// Appends the text of debug item `code`, reading its operands. False at the end of the file.
-bool append_debug_item(dump_context& ctx, uint8_t code, std::string& line);
+// Appends the text of a debug item of `kind`, reading its operands. False at the end of the
+// file.
+bool append_debug_item(dump_context& ctx, objfmt::item_kind kind, std::string& line);
 
 } // namespace dump

@@ -8,10 +8,10 @@
 #include "elf2obj/elf_input.h"
 #include "elf2obj/library_output.h"
 #include "elf2obj/mapping.h"
-#include "elf2obj/output_file.h"
 #include "elfkit/failure.h"
 #include "host/files.h"
 #include "host/paths.h"
+#include "host/staged_file.h"
 #include "host/standard_options.h"
 #include "objfmt/obj_writer.h"
 
@@ -93,8 +93,8 @@ struct converter {
             cl.module_name.empty() ? host::elf_module_name(input) : cl.module_name;
         if (!map_bytes(input, bytes, name, false, module, rep)) return false;
         const std::vector<uint8_t> written = module_bytes(input, module);
-        output_file file;
-        if (!file.create(out) || !file.file.write(written.data(), written.size()) || !file.commit())
+        host::staged_file file;
+        if (!file.create(out) || !file.write(written) || !file.commit(false))
             fail(input, out + ": cannot write: " + host::error_text());
         if (cl.verbose) {
             for (const std::string& n : rep.notes)

@@ -1,6 +1,7 @@
-// elf2obj's outputs, modules and libraries alike, are built under a temporary name beside their
-// own and take it only when whole: a failed run leaves an existing file as it was, and no
-// temporary file.
+// elf2obj's libraries are built under a temporary name beside their own and take it only when
+// whole: a failed run leaves an existing library as it was, and no temporary file. The library
+// writer seeks back to finish its directory, so it writes through an out_file opened on the
+// staged file's descriptor (a module, written whole, goes to the staged file directly).
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "fuzz/fuzz_support.h"
+#include "host/paths.h"
 #include "lib/shelf.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::vector<std::string> edit_command(uint8_t control) {
 void check_no_temporary_files(const std::vector<std::string>& args) {
     for (const auto& e : std::filesystem::directory_iterator(".")) {
         std::string ext = e.path().extension().string();
-        if (ext == ".$$$" || ext == ".$x$")
+        if (ext == host::PASSING_SUFFIX || ext == host::EXTRACT_PASSING_SUFFIX)
             fuzzing::violation("shelf " + args[1] + " left " + e.path().filename().string());
     }
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <dirent.h>
 
+#include "host/paths.h"
+
 namespace host {
 
 namespace {
@@ -28,15 +30,6 @@ bool write_all(int fd, const unsigned char* p, size_t n) {
         n -= static_cast<size_t>(w);
     }
     return true;
-}
-
-// Writes all of it, or fails as a full disk would when a fault is injected.
-bool write_or_fault(int fd, const unsigned char* p, size_t n) {
-    if (faults::should_fail(faults::op::write)) {
-        errno = ENOSPC;
-        return false;
-    }
-    return write_all(fd, p, n);
 }
 
 // Opens `path` created empty with the given access; -1 (errno set) on failure.
@@ -59,6 +52,14 @@ bool close_fd(int fd) {
 }
 
 } // namespace
+
+bool write_fully(int fd, const unsigned char* p, size_t n) {
+    if (faults::should_fail(faults::op::write)) {
+        errno = ENOSPC;
+        return false;
+    }
+    return write_all(fd, p, n);
+}
 
 // ---- in_file ----
 
@@ -195,7 +196,7 @@ bool out_file::open_descriptor(int fd) {
 bool out_file::flush() {
     if (fd_ < 0) return false;
     if (buf_.empty()) return !failed_;
-    if (!write_or_fault(fd_, buf_.data(), buf_.size())) failed_ = true;
+    if (!write_fully(fd_, buf_.data(), buf_.size())) failed_ = true;
     pos_ += buf_.size();
     buf_.clear();
     return !failed_;
@@ -207,7 +208,7 @@ bool out_file::write(const void* src, size_t n) {
     if (buf_.size() + n > WRITE_BUFFER) {
         flush();
         if (n >= WRITE_BUFFER) {
-            if (!write_or_fault(fd_, p, n)) failed_ = true;
+            if (!write_fully(fd_, p, n)) failed_ = true;
             pos_ += n;
             return !failed_;
         }
@@ -356,6 +357,10 @@ bool names_one_of(const std::string& name, const std::vector<std::string>& files
             return true;
     }
     return false;
+}
+
+bool output_names_one_of(const std::string& output, const std::vector<std::string>& files) {
+    return names_one_of(output, files) || names_one_of(passing_name(output), files);
 }
 
 std::optional<std::string> get_env(const char* name) {

@@ -127,6 +127,9 @@ class text_reader {
 };
 
 bool remove_file(const std::string& path);
+// Writes all `n` bytes to descriptor `fd`; false (errno set) when it cannot, or as a full disk
+// would when a write fault is injected.
+bool write_fully(int fd, const unsigned char* p, size_t n);
 
 enum class whole_read { OK, CANNOT_OPEN, TOO_LARGE, CANNOT_READ };
 // The whole of a file (or pipe), read to its end into `out`, a std::string or a byte vector.
@@ -171,6 +174,9 @@ bool is_regular_file(const std::string& path); // true only for a plain file (no
 bool same_file(const std::string& a, const std::string& b); // both exist and are one file
 // True when `name` is one of `files`: the same file under any spelling, or the same name.
 bool names_one_of(const std::string& name, const std::vector<std::string>& files);
+// True when an output written under its passing name (host/paths.h) would empty or replace one
+// of `files`: the output's name or its passing name is one of them.
+bool output_names_one_of(const std::string& output, const std::vector<std::string>& files);
 std::optional<std::string> get_env(const char* name);
 
 int last_error();                  // the system's error number of the last failed call

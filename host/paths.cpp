@@ -56,9 +56,17 @@ std::string linker_output_name(std::string_view name, std::string_view extension
     return with_extension_at(name, last_extension_dot(name, 0), extension);
 }
 
-std::string temporary_file_name(std::string_view name, std::string_view extension) {
+std::string passing_name(std::string_view name) {
+    return std::string(name).append(PASSING_SUFFIX);
+}
+
+std::string library_passing_name(std::string_view name) {
     const size_t start = component_start(name, std::string_view::npos);
-    return with_extension_at(name, last_extension_dot(name, start), extension);
+    return with_extension_at(name, last_extension_dot(name, start), PASSING_SUFFIX);
+}
+
+std::string extract_passing_name(std::string_view file) {
+    return std::string(file).append(EXTRACT_PASSING_SUFFIX);
 }
 
 std::string_view module_word_file_part(std::string_view word) {

@@ -30,9 +30,21 @@ std::string linker_input_file_part(std::string_view name);
 // appended when no dot starts one.
 std::string linker_output_name(std::string_view name, std::string_view extension);
 
+// The names an output is written under until it is complete and renamed into place, so that
+// a failure never leaves a cut file where one of that name was.
+constexpr std::string_view PASSING_SUFFIX = ".$$$";
+constexpr std::string_view EXTRACT_PASSING_SUFFIX = ".$x$";
+
+// An output's passing name, as romlink, topo, the record writers and romrun use it: `name`
+// followed by ".$$$" ("out.img" -> "out.img.$$$").
+std::string passing_name(std::string_view name);
+
 // shelf's temporary library, beside the library: `name` up to its last dot that starts an
-// extension in its last component, followed by `extension`; appended when there is none.
-std::string temporary_file_name(std::string_view name, std::string_view extension);
+// extension in its last component, followed by ".$$$"; appended when there is none.
+std::string library_passing_name(std::string_view name);
+
+// shelf's passing name of a module file it extracts: `file` followed by ".$x$".
+std::string extract_passing_name(std::string_view file);
 
 // shelf's module-file words: the part after the last '/', else after the last '\'. The object
 // extension is added when it holds no dot.

@@ -39,6 +39,10 @@ bool staged_file::create(const std::string& final_name) {
     return true;
 }
 
+bool staged_file::write(std::span<const uint8_t> bytes) {
+    return fd_ >= 0 && write_fully(fd_, bytes.data(), bytes.size());
+}
+
 bool staged_file::commit(bool executable) {
     if (fd_ < 0) return false;
     bool ok = ::fchmod(fd_, permissions(executable)) == 0;

@@ -4,6 +4,8 @@
 // failure, the final name keeps whatever it held and the temporary file is removed.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace host {
@@ -19,6 +21,8 @@ class staged_file {
     bool create(const std::string& final_name);
     // Read and write descriptor of the temporary file, -1 when none is open.
     int descriptor() const { return fd_; }
+    // Writes all of `bytes` to the temporary file; false (errno kept) when it cannot.
+    bool write(std::span<const uint8_t> bytes);
     // Closes the file, gives it the permissions a new file gets from the process's mask
     // (with the execute bits when `executable`) and renames it to the final name.
     bool commit(bool executable);

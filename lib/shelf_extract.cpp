@@ -3,17 +3,12 @@
 #include <vector>
 
 #include "host/files.h"
+#include "host/paths.h"
 #include "lib/shelf_files.h"
 
 namespace lib::shelf {
 
 namespace {
-
-// The extracted file is written under a passing name and renamed into place when complete,
-// so that a failure never leaves a cut module where a file of that name was.
-std::string passing_name(const std::string& file) {
-    return file + ".$x$";
-}
 
 enum class copy_result { OK, CUT_SHORT, WRITE_FAILED };
 
@@ -43,7 +38,7 @@ void extract_module(context& cx, const module_at& m) {
     check_name_length(cx, file);
     verbose(cx, "Extracting: %s\n", file.c_str());
 
-    const std::string passing = passing_name(file);
+    const std::string passing = host::extract_passing_name(file);
     // A module file never takes the place of the library it comes from (-e can make the two
     // names alike), nor of the new library being written.
     const std::vector<std::string> libraries{cx.library_name, cx.temp_name};

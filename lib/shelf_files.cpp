@@ -17,7 +17,7 @@ void open_old_library(context& cx) {
 
 void create_temp(context& cx) {
     // A library whose own name is its temporary name would be emptied by creating it.
-    if (cx.temp_name == cx.library_name || host::same_file(cx.temp_name, cx.library_name))
+    if (host::names_one_of(cx.temp_name, {cx.library_name}))
         fatal(cx, "Cannot use %s as a library: it is its own temporary file\n",
               cx.library_name.c_str());
     // A name the new library could not take (a directory, a device) is refused before any
@@ -27,8 +27,7 @@ void create_temp(context& cx) {
     // Creating the temporary file empties whatever had its name: never a file the run is
     // still to read. (A module or list file named in a list file is caught when it is opened.)
     for (const std::string& word : cx.words.command_line_words_ahead())
-        if (host::names_one_of(module_file_path(word, cx.object_extension), {cx.temp_name}) ||
-            host::names_one_of(word, {cx.temp_name}))
+        if (host::names_one_of(cx.temp_name, {module_file_path(word, cx.object_extension), word}))
             temp_is_an_input(cx, word);
     if (!cx.new_library.create(cx.temp_name))
         fatal(cx, "Cannot open library: %s!\n", cx.library_name.c_str());
@@ -68,7 +67,7 @@ std::string library_file_name(const std::string& name) {
 }
 
 std::string make_temp_name(const std::string& library_name) {
-    return host::temporary_file_name(library_name, ".$$$");
+    return host::library_passing_name(library_name);
 }
 
 void check_name_length(context& cx, const std::string& name) {

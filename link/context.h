@@ -251,10 +251,4 @@ struct context {
     std::unique_ptr<dbg_state> dbg; // with -g, from the first module of pass 2
 };
 
-// The name an output file (image, listing, debugger file) is written under until it is
-// complete and renamed.
-inline std::string passing_name(const std::string& output) {
-    return output + ".$$$";
-}
-
 } // namespace romlink

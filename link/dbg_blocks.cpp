@@ -53,12 +53,12 @@ void dbg_create(context& ctx) {
     ctx.dbg = std::make_unique<dbg_state>();
     dbg_state& d = *ctx.dbg;
     d.name = host::linker_output_name(ctx.opt.output_name, ".dbg");
-    const std::string temp = passing_name(d.name);
+    const std::string temp = host::passing_name(d.name);
     // The file replaces the old one only when it is complete, and never an input file.
-    if (host::names_one_of(d.name, ctx.input_files) || host::names_one_of(temp, ctx.input_files))
+    if (host::output_names_one_of(d.name, ctx.input_files))
         fatal(ctx, "Output file <%s> is one of the input files!", d.name.c_str());
     // With -o x.dbg the output image itself has the name.
-    if (d.name == ctx.opt.output_name || host::same_file(d.name, ctx.opt.output_name))
+    if (host::names_one_of(d.name, {ctx.opt.output_name}))
         fatal(ctx, "Debugger symbol file %s would replace the output image!", d.name.c_str());
     if (host::file_exists(d.name) && !host::is_regular_file(d.name)) cannot_create(ctx, d.name);
     if (!d.file.create(temp)) cannot_create(ctx, d.name);

@@ -32,7 +32,7 @@ void check_item(context& ctx, const loaded_module& m, const objfmt::debug_item& 
         cut = cut || member.name_cut;
     if (cut) fatal(ctx, "Symbol name too long.");
     // A global's type may only be given for a global symbol.
-    if (item.code == objfmt::DBG_GLOBAL) {
+    if (item.kind == objfmt::item_kind::DBG_GLOBAL) {
         const auto& named = m.entry->named;
         if (item.number >= named.size() || !(named[item.number].hunk_word & HUNK_WORD_ENTRY))
             fatal(ctx, "Bad symbol typing info. %d", item.number);
@@ -80,39 +80,28 @@ void block_item(context& ctx, const loaded_module& m, uint16_t k) {
 
 using entry_tail = std::pair<uint16_t, uint16_t>; // words 3 and 4 of a symbol entry
 
-// Where a variable lives: a frame offset or register with the kind of variable, or an
-// address with its hunk.
-entry_tail location(const loaded_module& m, const objfmt::debug_item& item) {
-    switch (item.code) {
-    case objfmt::DBG_AUTO: return {static_cast<uint16_t>(item.frame_offset), LOCATION_AUTO};
-    case objfmt::DBG_ARG: return {static_cast<uint16_t>(item.frame_offset), LOCATION_ARGUMENT};
-    case objfmt::DBG_REG: return {item.reg, LOCATION_REGISTER};
-    case objfmt::DBG_ARG_REG: return {item.reg, LOCATION_ARGUMENT_REGISTER};
-    case objfmt::DBG_TYPEDEF: return {0, LOCATION_TYPEDEF};
-    case objfmt::DBG_STATIC: {
-        const table_pair& local = m.entry->locals[item.number];
-        const uint32_t a = static_cast<uint32_t>(local.value);
-        return {static_cast<uint16_t>(a), address_word(local.hunk_word & HUNK_NUMBER_MASK, a)};
-    }
-    default: { // DBG_FILE_STATIC: a global symbol is shown in hunk 1, wherever it lives
-        const table_pair& p = m.entry->named[item.number];
-        if (p.hunk_word & HUNK_WORD_ENTRY) {
-            const uint32_t a = static_cast<uint32_t>(p.entry->value);
-            return {static_cast<uint16_t>(a), address_word(1, a)};
-        }
-        const uint32_t a = static_cast<uint32_t>(p.value);
-        return {static_cast<uint16_t>(a), address_word(p.hunk_word & HUNK_NUMBER_MASK, a)};
-    }
-    }
+// Where a variable lives when it has an address: the address with its hunk.
+entry_tail static_location(const table_pair& local) {
+    const uint32_t a = static_cast<uint32_t>(local.value);
+    return {static_cast<uint16_t>(a), address_word(local.hunk_word & HUNK_NUMBER_MASK, a)};
 }
 
-// A variable, typedef or static: its type is numbered before its name.
-void variable_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
+// Where a file static lives: a global symbol is shown in hunk 1, wherever it lives.
+entry_tail file_static_location(const table_pair& p) {
+    if (p.hunk_word & HUNK_WORD_ENTRY) {
+        const uint32_t a = static_cast<uint32_t>(p.entry->value);
+        return {static_cast<uint16_t>(a), address_word(1, a)};
+    }
+    return static_location(p);
+}
+
+// A variable, typedef or static, with where it lives: a frame offset or register with the
+// kind of variable, or an address with its hunk. Its type is numbered before its name.
+void variable_item(context& ctx, const objfmt::debug_item& item, entry_tail location) {
     const uint16_t type = type_number(ctx, item.type);
     const uint16_t name = name_number(ctx, item.name);
     const uint16_t st = struct_number(ctx, item.type);
-    const auto [where, how] = location(m, item);
-    append_symbol(ctx, {name, type, st, where, how});
+    append_symbol(ctx, {name, type, st, location.first, location.second});
 }
 
 // The first module that describes a global gives it its type.
@@ -149,21 +138,62 @@ void source_file_item(context& ctx, const objfmt::debug_item& item) {
 }
 
 void record_item(context& ctx, const loaded_module& m, const objfmt::debug_item& item) {
-    switch (item.code) {
-    case objfmt::DBG_BLOCK: block_item(ctx, m, item.number); return;
-    case objfmt::DBG_AUTO:
-    case objfmt::DBG_ARG:
-    case objfmt::DBG_REG:
-    case objfmt::DBG_ARG_REG:
-    case objfmt::DBG_STATIC:
-    case objfmt::DBG_FILE_STATIC:
-    case objfmt::DBG_TYPEDEF: variable_item(ctx, m, item); return;
-    case objfmt::DBG_GLOBAL: global_item(ctx, m, item); return;
-    case objfmt::DBG_STRUCT_TAG: struct_tag(ctx, name_number(ctx, item.name)); return;
-    case objfmt::DBG_STRUCT_DEF: struct_def_item(ctx, item); return;
-    case objfmt::DBG_SOURCE_FILE: source_file_item(ctx, item); return;
-    case objfmt::DBG_SOURCE_LINE: source_line(ctx, item.number); return;
-    default: return; // 0x0E, 0x0F
+    using objfmt::item_kind;
+    const auto frame_offset = static_cast<uint16_t>(item.frame_offset);
+    switch (item.kind) {
+    case item_kind::DBG_BLOCK: block_item(ctx, m, item.number); return;
+    case item_kind::DBG_AUTO: variable_item(ctx, item, {frame_offset, LOCATION_AUTO}); return;
+    case item_kind::DBG_ARG: variable_item(ctx, item, {frame_offset, LOCATION_ARGUMENT}); return;
+    case item_kind::DBG_REG: variable_item(ctx, item, {item.reg, LOCATION_REGISTER}); return;
+    case item_kind::DBG_ARG_REG:
+        variable_item(ctx, item, {item.reg, LOCATION_ARGUMENT_REGISTER});
+        return;
+    case item_kind::DBG_TYPEDEF: variable_item(ctx, item, {0, LOCATION_TYPEDEF}); return;
+    case item_kind::DBG_STATIC:
+        variable_item(ctx, item, static_location(m.entry->locals[item.number]));
+        return;
+    case item_kind::DBG_FILE_STATIC:
+        variable_item(ctx, item, file_static_location(m.entry->named[item.number]));
+        return;
+    case item_kind::DBG_GLOBAL: global_item(ctx, m, item); return;
+    case item_kind::DBG_STRUCT_TAG: struct_tag(ctx, name_number(ctx, item.name)); return;
+    case item_kind::DBG_STRUCT_DEF: struct_def_item(ctx, item); return;
+    case item_kind::DBG_SOURCE_FILE: source_file_item(ctx, item); return;
+    case item_kind::DBG_SOURCE_LINE: source_line(ctx, item.number); return;
+    // 0x0E and 0x0F are taken and ignored; the rest are not debug items, and pass 2 hands
+    // over only the kinds above.
+    case item_kind::UNASSIGNED_LOW:
+    case item_kind::THEEND:
+    case item_kind::ABSDATA:
+    case item_kind::EXPR:
+    case item_kind::SMLINT:
+    case item_kind::SMLNEG:
+    case item_kind::MEDINT:
+    case item_kind::LCLSYM:
+    case item_kind::GBLSYM:
+    case item_kind::SPACE:
+    case item_kind::USECOMN:
+    case item_kind::CODEREF:
+    case item_kind::DATAREF:
+    case item_kind::BSSREF:
+    case item_kind::SEGREL:
+    case item_kind::UNASSIGNED_CLASS:
+    case item_kind::DATASEG:
+    case item_kind::BEXPR:
+    case item_kind::BREL:
+    case item_kind::LRGINT:
+    case item_kind::USECODE:
+    case item_kind::USEDATA:
+    case item_kind::STARTAD:
+    case item_kind::LRGCODE:
+    case item_kind::LRGDATA:
+    case item_kind::INTJSR:
+    case item_kind::WREL:
+    case item_kind::LRGBSS:
+    case item_kind::HUGINT:
+    case item_kind::LEXPR:
+    case item_kind::CODESEG:
+    case item_kind::NLINE: return;
     }
 }
 

@@ -47,7 +47,7 @@ void refuse_outputs_over_inputs(context& ctx) {
             fatal(ctx, "Output file <%s> is one of the input files!", name.c_str());
     if (ctx.opt.want_sym) {
         const std::string listing = listing_name(ctx);
-        if (listing == image || host::same_file(listing, image))
+        if (host::names_one_of(listing, {image}))
             fatal(ctx, "Symbol listing file %s would replace the output image!", listing.c_str());
         if (!host::may_replace(listing)) fatal(ctx, "Error creating symbol listing file!");
     }

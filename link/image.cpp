@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/bytes.h"
+#include "host/paths.h"
 #include "imgfmt/image_format.h"
 #include "imgfmt/image_layout.h"
 #include "link/arithmetic.h"
@@ -164,7 +165,7 @@ void image_abandon(context& ctx) {
 }
 
 std::string image_temp_name(const context& ctx) {
-    return passing_name(ctx.opt.output_name);
+    return host::passing_name(ctx.opt.output_name);
 }
 
 void write_start_stub(context& ctx) {

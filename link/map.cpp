@@ -15,7 +15,7 @@ std::string listing_name(const context& ctx) {
 }
 
 std::string listing_temp_name(const context& ctx) {
-    return passing_name(listing_name(ctx));
+    return host::passing_name(listing_name(ctx));
 }
 
 namespace {

@@ -42,7 +42,7 @@ class item_loader {
 
     void activate(bool code);
     void end_of_module();
-    void debug_item(uint8_t code);
+    void debug_item(objfmt::item_kind kind);
     void byte_branch();
     void word_reference();
     bool code_out_of_reach(int32_t pc);
@@ -74,7 +74,7 @@ bool item_loader::run() {
             continue;
         }
         if (objfmt::read_item(in_, it) != objfmt::condition::OK) return false;
-        if (it.code == objfmt::THEEND) {
+        if (it.kind == objfmt::item_kind::THEEND) {
             end_of_module();
             return true;
         }
@@ -101,6 +101,7 @@ void item_loader::end_of_module() {
 
 void item_loader::top_level(const objfmt::loader_item& it) {
     using objfmt::item_kind;
+    if (!objfmt::item_row_for(it.kind).linked) fatal(ctx_, "Unknown loader item (%02x).", it.code);
     switch (it.kind) {
     case item_kind::DBG_BLOCK:
     case item_kind::DBG_AUTO:
@@ -115,7 +116,7 @@ void item_loader::top_level(const objfmt::loader_item& it) {
     case item_kind::DBG_STRUCT_DEF:
     case item_kind::DBG_SOURCE_FILE:
     case item_kind::DBG_SOURCE_LINE:
-    case item_kind::UNASSIGNED_LOW: debug_item(it.code); return;
+    case item_kind::UNASSIGNED_LOW: debug_item(it.kind); return;
     case item_kind::ABSDATA: image_put_bytes(ctx_, {it.data, it.data_len}); return;
     case item_kind::EXPR:
     case item_kind::SMLINT:
@@ -152,29 +153,27 @@ void item_loader::top_level(const objfmt::loader_item& it) {
     case item_kind::UNASSIGNED_CLASS:
     case item_kind::DATASEG:
     case item_kind::INTJSR:
-    case item_kind::CODESEG: fatal(ctx_, "Unknown loader item (%02x).", it.code);
+    case item_kind::CODESEG: return; // refused above: the item table marks them not linked
     }
 }
 
 // Debug items are read whole so that the item stream stays in step, then handed over.
-void item_loader::debug_item(uint8_t code) {
+void item_loader::debug_item(objfmt::item_kind kind) {
+    using objfmt::item_kind;
+    objfmt::debug_rules rules;
+    rules.type_limit = DEBUG_TYPE_LIMIT;
     objfmt::debug_item item;
-    item.code = code;
-    if (objfmt::is_debug_code(code)) {
-        objfmt::debug_rules rules;
-        rules.type_limit = DEBUG_TYPE_LIMIT;
-        if (objfmt::read_debug_item(in_, code, item, rules) != objfmt::condition::OK)
-            throw module_cut_short{};
-        const size_t locals = m_.entry->locals.size(), named = m_.entry->named.size();
-        const bool local_ref =
-            (code == objfmt::DBG_BLOCK && item.number != 0xFFFF) || code == objfmt::DBG_STATIC;
-        if (local_ref && item.number >= locals)
-            fatal(ctx_, "Bad local symbol number %d in debug item (module has %zu).", item.number,
-                  locals);
-        if (code == objfmt::DBG_FILE_STATIC && item.number >= named)
-            fatal(ctx_, "Bad global symbol number %d in debug item (module has %zu).", item.number,
-                  named);
-    }
+    if (objfmt::read_debug_item(in_, kind, item, rules) != objfmt::condition::OK)
+        throw module_cut_short{};
+    const size_t locals = m_.entry->locals.size(), named = m_.entry->named.size();
+    const bool local_ref =
+        (kind == item_kind::DBG_BLOCK && item.number != 0xFFFF) || kind == item_kind::DBG_STATIC;
+    if (local_ref && item.number >= locals)
+        fatal(ctx_, "Bad local symbol number %d in debug item (module has %zu).", item.number,
+              locals);
+    if (kind == item_kind::DBG_FILE_STATIC && item.number >= named)
+        fatal(ctx_, "Bad global symbol number %d in debug item (module has %zu).", item.number,
+              named);
     dbg_take_item(ctx_, m_, item);
 }
 
@@ -228,7 +227,7 @@ int32_t item_loader::apply(uint8_t op, uint8_t operands, Operand&& operand) {
 }
 
 void item_loader::bad_operand(const objfmt::expr_node& n) {
-    if ((n.code >> 4) == objfmt::CLASS_SINGLE) {
+    if (n.code >= objfmt::item_byte(objfmt::item_kind::DATASEG)) { // the one-byte items
         message(ctx_, "opr=%x off=%lx", n.code, static_cast<unsigned long>(n.pos));
         fatal(ctx_, "Object file is bad!");
     }

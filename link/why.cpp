@@ -1,13 +1,14 @@
 #include "link/why.h"
 
 #include "host/files.h"
+#include "host/paths.h"
 #include "link/diagnostics.h"
 #include "link/symbol_table.h"
 
 namespace romlink {
 
 std::string why_temp_name(const context& ctx) {
-    return passing_name(ctx.opt.why_name);
+    return host::passing_name(ctx.opt.why_name);
 }
 
 void write_why_table(context& ctx) {

@@ -80,7 +80,46 @@ constexpr std::array<uint8_t, 256> index_rows() {
 
 constexpr std::array<uint8_t, 256> ROW_OF_BYTE = index_rows();
 
+using o = debug_operand;
+
+// The debug kinds, in item_kind order from DBG_BLOCK.
+constexpr debug_layout DEBUG_LAYOUTS[] = {
+    {k::DBG_BLOCK, {o::NUMBER}, 1},
+    {k::DBG_AUTO, {o::NAME, o::FRAME, o::TYPE}, 3},
+    {k::DBG_ARG, {o::NAME, o::FRAME, o::TYPE}, 3},
+    {k::DBG_REG, {o::NAME, o::REG, o::TYPE}, 3},
+    {k::DBG_ARG_REG, {o::NAME, o::REG, o::TYPE}, 3},
+    {k::DBG_STATIC, {o::NAME, o::SYMBOL, o::TYPE}, 3},
+    {k::DBG_FILE_STATIC, {o::NAME, o::SYMBOL, o::TYPE}, 3},
+    {k::DBG_GLOBAL, {o::SYMBOL, o::TYPE}, 2},
+    {k::DBG_TYPEDEF, {o::NAME, o::TYPE}, 2},
+    {k::DBG_STRUCT_TAG, {o::NAME}, 1},
+    {k::DBG_STRUCT_DEF, {o::STRUCT}, 1},
+    {k::DBG_SOURCE_FILE, {o::NAME, o::DATE}, 2},
+    {k::DBG_SOURCE_LINE, {o::NUMBER}, 1},
+};
+
+// Each debug row of the item table has its layout at its distance from DBG_BLOCK.
+constexpr bool layouts_in_kind_order() {
+    size_t debug_rows = 0;
+    for (const item_row& row : ROWS) {
+        if (row.form != operand_form::DEBUG) continue;
+        const size_t at = size_t(row.kind) - size_t(k::DBG_BLOCK);
+        if (at >= std::size(DEBUG_LAYOUTS) || DEBUG_LAYOUTS[at].kind != row.kind) return false;
+        ++debug_rows;
+    }
+    return debug_rows == std::size(DEBUG_LAYOUTS);
+}
+static_assert(layouts_in_kind_order());
+
+constexpr debug_layout NO_DEBUG_OPERANDS = {k::THEEND, {}, 0};
+
 } // namespace
+
+const debug_layout& debug_layout_of(item_kind kind) {
+    if (item_row_for(kind).form != operand_form::DEBUG) return NO_DEBUG_OPERANDS;
+    return DEBUG_LAYOUTS[size_t(kind) - size_t(item_kind::DBG_BLOCK)];
+}
 
 std::span<const item_row> item_table() {
     return ROWS;

@@ -108,6 +108,31 @@ inline uint8_t item_byte(item_kind kind) {
     return item_row_for(kind).first;
 }
 
+// ---- debug items: their operands, in the order they follow the item byte ----
+//
+//   DBG_AUTO count -4 i   ->   02  'c' 'o' 'u' 'n' 't' 00  FF FC  'i'
+//                                name                      frame  type
+
+enum class debug_operand : uint8_t {
+    NUMBER, // u16 BE: a block's end (a local symbol, or 0xFFFF for file scope) or a line
+    SYMBOL, // u16 BE: the symbol the item describes
+    NAME,   // NUL-terminated
+    FRAME,  // i16 BE: a frame offset
+    REG,    // one byte: a register number
+    TYPE,   // modifier bytes, a base letter and after ':' a u16 BE tag
+    STRUCT, // u16 BE tag, member count and size, then the members
+    DATE,   // u32 BE: a source file's date
+};
+
+struct debug_layout {
+    item_kind kind;
+    debug_operand operands[3];
+    uint8_t count;
+};
+
+// The operands of a debug item of `kind`; none for a kind that is not a debug item.
+const debug_layout& debug_layout_of(item_kind kind);
+
 // ---- expression operators (the low nibble of EXPR) ----
 
 enum class expr_operator : uint8_t {

@@ -212,7 +212,6 @@ condition read_item(stream& in, loader_item& item) {
     item = loader_item{};
     item.item_pos = in.tell();
     if (!get_u8(in, item.code)) return condition::END_OF_FILE;
-    item.item_class = item.code >> 4;
     item.nibble = item.code & 0x0F;
     const item_row& row = item_row_of(item.code);
     item.kind = row.kind;
@@ -234,7 +233,8 @@ size_t read_literal_run(stream& in, std::span<uint8_t> out) {
     const std::span<const unsigned char> ahead = in.buffered();
     size_t used = 0, placed = 0;
     constexpr size_t MOST = 16; // the longest item's data
-    while (used < ahead.size() && (ahead[used] >> 4) == CLASS_ABSDATA) {
+    const uint8_t absdata = item_byte(item_kind::ABSDATA) >> 4;
+    while (used < ahead.size() && (ahead[used] >> 4) == absdata) {
         const size_t n = (ahead[used] & 0x0F) + 1u;
         if (used + 1 + n > ahead.size() || placed + n > out.size()) break;
         // Sixteen bytes whatever the item holds where there is room for them, one move
@@ -284,7 +284,7 @@ condition read_node(stream& in, expr_node& node, expression_mode mode) {
             node.segrel = true;
             node.number = s;
             node.operands = 1;
-        } else if (mode == expression_mode::DUMP && (c >> 4) == CLASS_SINGLE &&
+        } else if (mode == expression_mode::DUMP && c >= item_byte(item_kind::DATASEG) &&
                    row.kind != item_kind::DATASEG && row.kind != item_kind::CODESEG) {
             if (!get_u16_be(in, node.word)) return condition::END_OF_FILE;
             node.has_word = true;
@@ -427,48 +427,41 @@ condition read_struct_def(stream& in, debug_item& item, debug_rules rules) {
     }
     return condition::OK;
 }
-} // namespace
 
-condition read_debug_item(stream& in, uint8_t code, debug_item& item, debug_rules rules) {
-    item = debug_item{};
-    item.code = code;
+condition read_debug_operand(stream& in, debug_operand operand, debug_item& item,
+                             debug_rules rules) {
     uint16_t w;
-    switch (code) {
-    case DBG_BLOCK:
-    case DBG_SOURCE_LINE: READ_OR_EOF(get_u16_be(in, item.number)); return condition::OK;
-    case DBG_AUTO:
-    case DBG_ARG:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        READ_OR_EOF(get_u16_be(in, w));
-        item.frame_offset = static_cast<int16_t>(w);
-        return read_type(in, item.type, rules.type_limit);
-    case DBG_REG:
-    case DBG_ARG_REG:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        READ_OR_EOF(get_u8(in, item.reg));
-        return read_type(in, item.type, rules.type_limit);
-    case DBG_STATIC:
-    case DBG_FILE_STATIC:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        READ_OR_EOF(get_u16_be(in, item.number));
-        return read_type(in, item.type, rules.type_limit);
-    case DBG_GLOBAL:
-        READ_OR_EOF(get_u16_be(in, item.number));
-        return read_type(in, item.type, rules.type_limit);
-    case DBG_TYPEDEF:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
-        return read_type(in, item.type, rules.type_limit);
-    case DBG_STRUCT_TAG:
+    switch (operand) {
+    case debug_operand::NUMBER:
+    case debug_operand::SYMBOL: READ_OR_EOF(get_u16_be(in, item.number)); return condition::OK;
+    case debug_operand::NAME:
         READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
         return condition::OK;
-    case DBG_STRUCT_DEF: return read_struct_def(in, item, rules);
-    case DBG_SOURCE_FILE:
-        READ_OR_EOF(read_name(in, item.name, rules.names, &item.name_cut));
+    case debug_operand::FRAME:
+        READ_OR_EOF(get_u16_be(in, w));
+        item.frame_offset = static_cast<int16_t>(w);
+        return condition::OK;
+    case debug_operand::REG: READ_OR_EOF(get_u8(in, item.reg)); return condition::OK;
+    case debug_operand::TYPE: return read_type(in, item.type, rules.type_limit);
+    case debug_operand::STRUCT: return read_struct_def(in, item, rules);
+    case debug_operand::DATE:
         READ_OR_EOF(get_u16_be(in, item.date_high));
         READ_OR_EOF(get_u16_be(in, item.date_low));
         return condition::OK;
-    default: return condition::OK;
     }
+    return condition::OK;
+}
+} // namespace
+
+condition read_debug_item(stream& in, item_kind kind, debug_item& item, debug_rules rules) {
+    item = debug_item{};
+    item.kind = kind;
+    const debug_layout& layout = debug_layout_of(kind);
+    for (uint8_t k = 0; k < layout.count; ++k)
+        if (const condition c = read_debug_operand(in, layout.operands[k], item, rules);
+            c != condition::OK)
+            return c;
+    return condition::OK;
 }
 #undef READ_OR_EOF
 

@@ -177,70 +177,10 @@ condition load_symbol_tables(stream& in, uint64_t module_pos, const module_heade
 
 // ---- loader items ----
 
-enum item_class : uint8_t {
-    CLASS_SPECIAL = 0x0, // THEEND, debug items, 0x0E/0x0F
-    CLASS_ABSDATA = 0x1,
-    CLASS_EXPR = 0x2,
-    CLASS_SMLINT = 0x3,
-    CLASS_SMLNEG = 0x4,
-    CLASS_MEDINT = 0x5,
-    CLASS_LCLSYM = 0x6,
-    CLASS_GBLSYM = 0x7,
-    CLASS_SPACE = 0x8,
-    CLASS_USECOMN = 0x9,
-    CLASS_CODEREF = 0xA,
-    CLASS_DATAREF = 0xB,
-    CLASS_BSSREF = 0xC,
-    CLASS_SEGREL = 0xD,
-    CLASS_UNASSIGNED = 0xE,
-    CLASS_SINGLE = 0xF, // one-byte codes 0xF0..0xFF
-};
-
-enum item_code : uint8_t {
-    THEEND = 0x00,
-    DATASEG = 0xF0,
-    BEXPR = 0xF1,
-    BREL = 0xF2,
-    LRGINT = 0xF3,
-    USECODE = 0xF4,
-    USEDATA = 0xF5,
-    STARTAD = 0xF6,
-    LRGCODE = 0xF7,
-    LRGDATA = 0xF8,
-    INTJSR = 0xF9,
-    WREL = 0xFA,
-    LRGBSS = 0xFB,
-    HUGINT = 0xFC,
-    LEXPR = 0xFD,
-    CODESEG = 0xFE,
-    NLINE = 0xFF,
-};
-
-enum debug_code : uint8_t {
-    DBG_BLOCK = 0x01,
-    DBG_AUTO = 0x02,
-    DBG_ARG = 0x03,
-    DBG_REG = 0x04,
-    DBG_ARG_REG = 0x05,
-    DBG_STATIC = 0x06,
-    DBG_FILE_STATIC = 0x07,
-    DBG_GLOBAL = 0x08,
-    DBG_TYPEDEF = 0x09,
-    DBG_STRUCT_TAG = 0x0A,
-    DBG_STRUCT_DEF = 0x0B,
-    DBG_SOURCE_FILE = 0x0C,
-    DBG_SOURCE_LINE = 0x0D,
-};
-
-inline bool is_debug_code(uint8_t code) {
-    return code >= 0x01 && code <= 0x0D;
-}
-
 struct loader_item {
     uint64_t item_pos = 0; // stream position of the item byte
     uint8_t code = 0;
     item_kind kind = item_kind::THEEND; // the row of `code` in the item table
-    uint8_t item_class = 0;
     uint8_t nibble = 0;
     uint16_t number = 0; // the 12-bit number of classes 0x5..0xC
     int32_t value = 0;   // SMLINT, SMLNEG, MEDINT, LRGINT, HUGINT; LRGCODE/DATA/BSS offset
@@ -344,7 +284,7 @@ struct struct_member {
 };
 
 struct debug_item {
-    uint8_t code = 0;
+    item_kind kind = item_kind::THEEND; // a DBG_ row, or UNASSIGNED_LOW with no operands
     std::string name;
     bool name_cut = false;
     uint16_t number = 0;      // BLOCK k, STATIC/FILE_STATIC/GLOBAL symbol, STRUCT_DEF tag, line
@@ -362,9 +302,9 @@ struct debug_rules {
     size_t type_limit = 255; // type bytes kept; the rest is consumed
 };
 
-// Reads the operands of debug item `code` (0x01..0x0D). END_OF_FILE when the stream ends
-// inside them; what was read is kept.
-condition read_debug_item(stream& in, uint8_t code, debug_item& item, debug_rules rules = {});
+// Reads the operands of a debug item of `kind` (a kind without debug operands reads none).
+// END_OF_FILE when the stream ends inside them; what was read is kept.
+condition read_debug_item(stream& in, item_kind kind, debug_item& item, debug_rules rules = {});
 condition read_type(stream& in, type_string& type, size_t limit = 255);
 
 // Register names of DBG_REG and DBG_ARG_REG; nullptr above 15.

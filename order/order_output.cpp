@@ -1,5 +1,7 @@
 #include "order/order_output.h"
 
+#include "host/paths.h"
+
 namespace order {
 
 order_output::~order_output() {
@@ -9,14 +11,10 @@ order_output::~order_output() {
     }
 }
 
-std::string temporary_name(const std::string& path) {
-    return path + ".$$$";
-}
-
 bool order_output::create(const std::string& path) {
     path_ = path;
     bool replace = !host::file_exists(path) || host::is_regular_file(path);
-    temp_path_ = replace ? temporary_name(path) : "";
+    temp_path_ = replace ? host::passing_name(path) : "";
     return file_.create(replace ? temp_path_ : path);
 }
 

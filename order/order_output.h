@@ -10,9 +10,6 @@
 
 namespace order {
 
-// The name an outfile is written under before it is renamed into place.
-std::string temporary_name(const std::string& path);
-
 class order_output {
   public:
     explicit order_output(std::ostream& out) : out_(&out) {}

@@ -90,8 +90,7 @@ struct topo_run {
         // module file, which the order would replace.
         order_output out(con.out);
         const bool to_file = files.size() > 1;
-        if (to_file && (host::names_one_of(files[1], input.items) ||
-                        host::names_one_of(temporary_name(files[1]), input.items)))
+        if (to_file && host::output_names_one_of(files[1], input.items))
             return fail("Output file would replace a module file: ", files[1]);
         if (to_file && !out.create(files[1])) return fail("Error creating ", files[1]);
         progress("dumping...\n");

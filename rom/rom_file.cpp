@@ -1,5 +1,7 @@
 #include "rom/rom_file.h"
 
+#include "host/paths.h"
+
 #include "rom/run_error.h"
 
 namespace rom {
@@ -18,7 +20,7 @@ rom_file::rom_file() : buffer_(BUFFER_SIZE) {}
 void rom_file::create(const std::string& name) {
     discard();
     name_ = name;
-    temp_name_ = name + ".$$$";
+    temp_name_ = host::passing_name(name);
     used_ = 0;
     if (!file_.create(temp_name_)) throw run_error{OPEN_FAILED};
 }

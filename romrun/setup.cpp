@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/files.h"
+#include "host/paths.h"
 #include "host/print.h"
 #include "rom/read_error.h"
 #include "rom/rom_set.h"
@@ -129,7 +130,8 @@ void save_state(session& s) {
     }
     const std::string text = write_state(state);
     const std::string& path = *s.opts.save_state;
-    if (!host::replace_file(path, path + ".$$$", std::vector<uint8_t>(text.begin(), text.end())))
+    if (!host::replace_file(path, host::passing_name(path),
+                            std::vector<uint8_t>(text.begin(), text.end())))
         throw usage_error{path + ": cannot write the state file: " + host::error_text()};
 }
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cpu/disassemble.h"
+#include "host/paths.h"
 #include "host/print.h"
 #include "romrun/exit_status.h"
 #include "romrun/session.h"
@@ -195,13 +196,13 @@ void remember(tracer& t, const std::string& line) {
 tracer::~tracer() {
     if (path.empty() || closed) return;
     file.close();
-    host::remove_file(path + ".$$$");
+    host::remove_file(host::passing_name(path));
 }
 
 void open_trace(session& s) {
     s.trace = std::make_unique<tracer>();
     s.trace->path = *s.opts.trace;
-    if (!s.trace->path.empty() && !s.trace->file.create(s.trace->path + ".$$$"))
+    if (!s.trace->path.empty() && !s.trace->file.create(host::passing_name(s.trace->path)))
         throw usage_error{s.trace->path + ": cannot write the trace: " + host::error_text()};
 }
 
@@ -259,7 +260,7 @@ void report_ending_fault(session& s, bool halted) {
 void close_trace(session& s) {
     tracer& t = *s.trace;
     if (t.path.empty()) return;
-    const std::string temp = t.path + ".$$$";
+    const std::string temp = host::passing_name(t.path);
     t.closed = true;
     if (!t.file.close() || t.failed || !host::rename_file(temp, t.path)) {
         std::string cause = host::error_text();

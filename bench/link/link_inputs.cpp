@@ -134,7 +134,7 @@ objfmt::module_out code_module(const std::string& name, int first, int count) {
         const std::vector<uint8_t> code = rom_module_code(m);
         objfmt::put_absdata(out.items, code.data(), code.size());
     }
-    out.items.push_back(objfmt::THEEND);
+    out.items.push_back(objfmt::item_byte(objfmt::item_kind::THEEND));
     return out;
 }
 

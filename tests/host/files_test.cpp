@@ -74,6 +74,29 @@ std::string walk(host::in_file& in) {
     return log;
 }
 
+// An output meets an input under any spelling of the same file, or under the same name when
+// neither exists yet; and an output written under its passing name meets that name too.
+TEST(Files, AnOutputMeetsAnInputByNameOrByFile) {
+    ts::scratch_dir dir;
+    ts::write_text("in.o", "module");
+    ts::write_text("out.img.$$$", "left over");
+    ASSERT_EQ(::symlink("in.o", "alias.o"), 0);
+    const struct {
+        const char* output;
+        bool one_of;       // names_one_of(output, inputs)
+        bool with_passing; // output_names_one_of(output, inputs)
+    } cases[] = {
+        {"in.o", true, true},     {"./in.o", true, true},      {"alias.o", true, true},
+        {"missing", true, true},  {"./missing", false, false}, {"other", false, false},
+        {"out.img", false, true}, {"in", false, false},
+    };
+    const std::vector<std::string> inputs{"in.o", "missing", "out.img.$$$"};
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::names_one_of(c.output, inputs), c.one_of) << c.output;
+        EXPECT_EQ(host::output_names_one_of(c.output, inputs), c.with_passing) << c.output;
+    }
+}
+
 TEST(Files, BytesInMemoryReadAsTheSameFileOnDisk) {
     ts::scratch_dir dir;
     ts::bytes content(100000);

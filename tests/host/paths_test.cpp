@@ -29,14 +29,25 @@ TEST(Paths, LinkerOutputNameCutsAtTheLastDotOfAnyComponent) {
         EXPECT_EQ(host::linker_output_name(c.path, ".sym"), c.expected) << c.path;
 }
 
-TEST(Paths, TemporaryFileNameCutsOnlyInTheLastComponent) {
+TEST(Paths, PassingNamesFollowTheOutputsName) {
+    const path_case cases[] = {
+        {"out.img", "out.img.$$$"}, {"a.b/noext", "a.b/noext.$$$"}, {"./x.dbg", "./x.dbg.$$$"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::passing_name(c.path), c.expected) << c.path;
+        std::string extract = c.expected;
+        extract.replace(extract.size() - 4, 4, ".$x$");
+        EXPECT_EQ(host::extract_passing_name(c.path), extract) << c.path;
+    }
+}
+
+TEST(Paths, LibraryPassingNameCutsOnlyInTheLastComponent) {
     const path_case cases[] = {
         {"mylib.lib", "mylib.$$$"}, {"a.b.lib", "a.b.$$$"},           {"noext", "noext.$$$"},
         {"./rt", "./rt.$$$"},       {"x.d/rt", "x.d/rt.$$$"},         {"d/.rt", "d/.rt.$$$"},
         {"..", "...$$$"},           {"..\\d\\rt.x", "..\\d\\rt.$$$"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(host::temporary_file_name(c.path, ".$$$"), c.expected) << c.path;
+        EXPECT_EQ(host::library_passing_name(c.path), c.expected) << c.path;
 }
 
 TEST(Paths, FirstExtensionDotOfAnyComponent) {

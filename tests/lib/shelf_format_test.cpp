@@ -237,10 +237,8 @@ TEST(LibraryWalk, ABadMemberIsReportedWhereItStands) {
          {lib::member_kind::DIRECTORY, lib::member_kind::MODULE}},
     };
     for (const walk_case& c : cases) {
-        scratch_dir dir;
-        make("w.lib", c.text);
         host::in_file in;
-        ASSERT_TRUE(in.open("w.lib"));
+        in.open_bytes(fixture::build_or_throw(c.text));
         lib::member_walker walk(in);
         std::vector<lib::member> members;
         for (lib::member m; walk.next(m);)

@@ -15,10 +15,13 @@ std::vector<objfmt::debug_item> read_debug_items(const std::string& items) {
     std::vector<objfmt::debug_item> result;
     for (;;) {
         objfmt::loader_item item;
-        if (objfmt::read_item(s.in, item) != condition::OK || item.code == objfmt::THEEND) break;
-        EXPECT_TRUE(objfmt::is_debug_code(item.code)) << int(item.code);
+        if (objfmt::read_item(s.in, item) != condition::OK ||
+            item.kind == objfmt::item_kind::THEEND)
+            break;
+        EXPECT_EQ(objfmt::item_row_of(item.code).form, objfmt::operand_form::DEBUG)
+            << int(item.code);
         objfmt::debug_item d;
-        EXPECT_EQ(objfmt::read_debug_item(s.in, item.code, d), condition::OK);
+        EXPECT_EQ(objfmt::read_debug_item(s.in, item.kind, d), condition::OK);
         result.push_back(d);
     }
     return result;

@@ -12,7 +12,7 @@ using testing_support::bytes;
 
 struct item_case {
     bytes in;
-    uint8_t item_class;
+    objfmt::item_kind kind;
     uint16_t number;
     int32_t value;
     uint8_t operands_follow;
@@ -20,33 +20,34 @@ struct item_case {
 };
 
 TEST(ReadItem, DecodesEveryItemClassAndOperandForm) {
+    using K = objfmt::item_kind;
     const item_case cases[] = {
-        {{0x00}, 0x0, 0, 0, 0, 1},                 // THEEND
-        {{0x05}, 0x0, 0, 0, 0, 1},                 // a debug item: its operands are not read
-        {{0x10, 0xAB}, 0x1, 0, 0, 0, 2},           // ABSDATA, one byte
-        {{0x2A}, 0x2, 0, 0, 2, 1},                 // EXPR LSH: two operands follow
-        {{0x2B}, 0x2, 0, 0, 1, 1},                 // EXPR NOT: one
-        {{0x20}, 0x2, 0, 0, 2, 1},                 // EXPR 0 also reads two
-        {{0x30}, 0x3, 0, 0, 0, 1},                 // SMLINT 0
-        {{0x4F}, 0x4, 0, -16, 0, 1},               // SMLNEG
-        {{0x50, 0x00}, 0x5, 0, -2048, 0, 2},       // MEDINT
-        {{0x5F, 0xFF}, 0x5, 4095, 2047, 0, 2},     // MEDINT
-        {{0x63, 0x12}, 0x6, 0x123, 0, 0, 2},       // LCLSYM
-        {{0x71, 0x00}, 0x7, 1, 0, 0, 2},           // GBLSYM
-        {{0x8F, 0xFF}, 0x8, 4095, 0, 0, 2},        // SPACE of 4096 bytes
-        {{0x80, 0x00}, 0x8, 0, 0, 0, 2},           // SPACE of 1 byte
-        {{0x92, 0x00}, 0x9, 2, 0, 0, 2},           // USECOMN
-        {{0xA4, 0x01}, 0xA, 0x14, 0, 0, 2},        // CODEREF
-        {{0xB0, 0x10}, 0xB, 0x100, 0, 0, 2},       // DATAREF
-        {{0xCF, 0x00}, 0xC, 0xF, 0, 0, 2},         // BSSREF
-        {{0xD0, 0x84}, 0xD, 0, 0, 1, 2},           // SEGREL: its byte, then an operand
-        {{0xE3}, 0xE, 0, 0, 0, 1},                 // unassigned
-        {{0xF3, 0xFE, 0xFF}, 0xF, 0, -2, 0, 3},    // LRGINT
-        {{0xF8, 0xFE, 0xFF}, 0xF, 0, 65534, 0, 3}, // LRGDATA
-        {{0xFC, 0x78, 0x56, 0x34, 0x12}, 0xF, 0, 0x12345678, 0, 5}, // HUGINT
-        {{0xF2}, 0xF, 0, 0, 1, 1},                                  // BREL
-        {{0xF6}, 0xF, 0, 0, 1, 1},                                  // STARTAD
-        {{0xFF}, 0xF, 0, 0, 0, 1},                                  // NLINE
+        {{0x00}, K::THEEND, 0, 0, 0, 1},                  // THEEND
+        {{0x05}, K::DBG_ARG_REG, 0, 0, 0, 1},             // a debug item: its operands are not read
+        {{0x10, 0xAB}, K::ABSDATA, 0, 0, 0, 2},           // ABSDATA, one byte
+        {{0x2A}, K::EXPR, 0, 0, 2, 1},                    // EXPR LSH: two operands follow
+        {{0x2B}, K::EXPR, 0, 0, 1, 1},                    // EXPR NOT: one
+        {{0x20}, K::EXPR, 0, 0, 2, 1},                    // EXPR 0 also reads two
+        {{0x30}, K::SMLINT, 0, 0, 0, 1},                  // SMLINT 0
+        {{0x4F}, K::SMLNEG, 0, -16, 0, 1},                // SMLNEG
+        {{0x50, 0x00}, K::MEDINT, 0, -2048, 0, 2},        // MEDINT
+        {{0x5F, 0xFF}, K::MEDINT, 4095, 2047, 0, 2},      // MEDINT
+        {{0x63, 0x12}, K::LCLSYM, 0x123, 0, 0, 2},        // LCLSYM
+        {{0x71, 0x00}, K::GBLSYM, 1, 0, 0, 2},            // GBLSYM
+        {{0x8F, 0xFF}, K::SPACE, 4095, 0, 0, 2},          // SPACE of 4096 bytes
+        {{0x80, 0x00}, K::SPACE, 0, 0, 0, 2},             // SPACE of 1 byte
+        {{0x92, 0x00}, K::USECOMN, 2, 0, 0, 2},           // USECOMN
+        {{0xA4, 0x01}, K::CODEREF, 0x14, 0, 0, 2},        // CODEREF
+        {{0xB0, 0x10}, K::DATAREF, 0x100, 0, 0, 2},       // DATAREF
+        {{0xCF, 0x00}, K::BSSREF, 0xF, 0, 0, 2},          // BSSREF
+        {{0xD0, 0x84}, K::SEGREL, 0, 0, 1, 2},            // SEGREL: its byte, then an operand
+        {{0xE3}, K::UNASSIGNED_CLASS, 0, 0, 0, 1},        // unassigned
+        {{0xF3, 0xFE, 0xFF}, K::LRGINT, 0, -2, 0, 3},     // LRGINT
+        {{0xF8, 0xFE, 0xFF}, K::LRGDATA, 0, 65534, 0, 3}, // LRGDATA
+        {{0xFC, 0x78, 0x56, 0x34, 0x12}, K::HUGINT, 0, 0x12345678, 0, 5}, // HUGINT
+        {{0xF2}, K::BREL, 0, 0, 1, 1},                                    // BREL
+        {{0xF6}, K::STARTAD, 0, 0, 1, 1},                                 // STARTAD
+        {{0xFF}, K::NLINE, 0, 0, 0, 1},                                   // NLINE
     };
     for (const auto& c : cases) {
         bytes data = c.in;
@@ -55,7 +56,7 @@ TEST(ReadItem, DecodesEveryItemClassAndOperandForm) {
         objfmt::loader_item item;
         ASSERT_EQ(objfmt::read_item(s.in, item), condition::OK) << int(c.in[0]);
         EXPECT_EQ(item.code, c.in[0]);
-        EXPECT_EQ(item.item_class, c.item_class) << int(c.in[0]);
+        EXPECT_EQ(item.kind, c.kind) << int(c.in[0]);
         EXPECT_EQ(item.number, c.number) << int(c.in[0]);
         EXPECT_EQ(item.value, c.value) << int(c.in[0]);
         EXPECT_EQ(item.operands_follow, c.operands_follow) << int(c.in[0]);
@@ -140,7 +141,7 @@ TEST(ReadLiteralRun, GivesWhatReadItemGivesItemByItem) {
         objfmt_test::byte_stream reference(stream);
         const std::vector<std::string> want = items_seen(reference.in, 0);
         for (size_t room : {5, 16, 37, 4096}) {
-            objfmt_test::byte_stream s(stream);
+            objfmt_test::file_stream s(stream); // items cut by the buffer's edge
             EXPECT_EQ(items_seen(s.in, room), want) << "room " << room << ", " << stream.size();
         }
     }

@@ -1,4 +1,5 @@
-// Opens a byte sequence as a reader stream, through a file in a scratch folder.
+// Opens a byte sequence as a reader stream: in memory, or through a file where a test is
+// about the reader's buffer, whose edges only a file has.
 #pragma once
 
 #include <string>
@@ -10,10 +11,16 @@
 namespace objfmt_test {
 
 struct byte_stream {
+    objfmt::stream in;
+
+    explicit byte_stream(const testing_support::bytes& data) { in.open_bytes(data); }
+};
+
+struct file_stream {
     testing_support::scratch_dir dir;
     objfmt::stream in;
 
-    explicit byte_stream(const testing_support::bytes& data) {
+    explicit file_stream(const testing_support::bytes& data) {
         testing_support::write_file(dir.file("data"), data);
         in.open(dir.file("data"));
     }

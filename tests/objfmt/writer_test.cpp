@@ -23,11 +23,11 @@ objfmt::module_out sample(bool tables_first) {
         {objfmt::KIND_UN, objfmt::SF_GLOBAL, 0, 0, 0, "ext"}};
     m.locals = {{objfmt::KIND_DT, objfmt::SF_DATA_COUNT, 0, 0, 1, ""}};
     objfmt::put_absdata(m.items, (const uint8_t*)"\x4e\xb9", 2);
-    m.items.push_back(objfmt::LEXPR);
+    m.items.push_back(objfmt::item_byte(objfmt::item_kind::LEXPR));
     objfmt::put_gblsym(m.items, 1);
-    m.items.push_back(objfmt::USEDATA);
+    m.items.push_back(objfmt::item_byte(objfmt::item_kind::USEDATA));
     objfmt::put_lclsym(m.items, 0);
-    m.items.push_back(objfmt::THEEND);
+    m.items.push_back(objfmt::item_byte(objfmt::item_kind::THEEND));
     return m;
 }
 

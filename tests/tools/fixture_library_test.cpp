@@ -49,10 +49,8 @@ TEST(FixtureLibrary, TwoBlocksWithLabelAndOffsetEntries) {
     EXPECT_EQ(slice(b, 2100, 10), hex("6a 61 00 00  00 02 5f 78 00 00"));
     EXPECT_EQ(slice(b, 4148, 4), hex("4a 41 75 74"));
 
-    testing_support::scratch_dir dir;
-    testing_support::write_file("t.lib", b);
     host::in_file in;
-    ASSERT_TRUE(in.open("t.lib"));
+    in.open_bytes(b);
     lib::member_walker walk(in);
     lib::member m;
     std::vector<uint64_t> starts;

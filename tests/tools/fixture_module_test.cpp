@@ -28,10 +28,8 @@ struct layout {
 };
 
 void check_round_trip(const std::vector<uint8_t>& bytes, const layout& want) {
-    testing_support::scratch_dir dir;
-    testing_support::write_file("m.o", bytes);
     host::in_file in;
-    ASSERT_TRUE(in.open("m.o"));
+    in.open_bytes(bytes);
     objfmt::module_header h;
     ASSERT_EQ(objfmt::read_module_header(in, 0, objfmt::ACCEPT_ALL, h), objfmt::condition::OK);
     EXPECT_EQ(objfmt::module_name_text(h), "main");
@@ -63,7 +61,7 @@ void check_round_trip(const std::vector<uint8_t>& bytes, const layout& want) {
             objfmt::expression e;
             ASSERT_EQ(objfmt::read_expression(in, e), objfmt::condition::OK);
         }
-    } while (item.code != objfmt::THEEND);
+    } while (item.kind != objfmt::item_kind::THEEND);
     EXPECT_EQ(codes, hex("11 fa f5 fc f4 82 00"));
 }
 

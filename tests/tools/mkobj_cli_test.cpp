@@ -1,6 +1,7 @@
 // The mkobj program: output naming, statuses and messages, in-process and as the built program.
 #include <gtest/gtest.h>
 
+#include "host/files.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/hex.h"
 #include "tools/mkobj/cli.h"
@@ -54,6 +55,26 @@ TEST(MkobjCli, FailuresSayWhyAndLeaveFilesAlone) {
         r = run(mkobj::run, args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "usage: mkobj DESCRIPTION [-o OUTPUT]\n");
+    }
+}
+
+// A failure at any step of writing the output leaves the file it would replace as it was, and
+// no temporary file beside it.
+TEST(MkobjCli, AFailedWriteKeepsTheOldOutput) {
+    using host::faults::op;
+    testing_support::scratch_dir dir;
+    write_text("rom.img.txt", IMAGE);
+    write_text("rom.img", "old");
+    for (op kind : {op::create, op::write, op::close, op::rename}) {
+        host::faults::arm(kind, 1);
+        testing_support::run_result r = run(mkobj::run, {"rom.img.txt"});
+        host::faults::disarm();
+        EXPECT_EQ(r.status, 1) << int(kind);
+        EXPECT_EQ(r.err.rfind("mkobj: rom.img: cannot write: ", 0), 0u) << r.err;
+        EXPECT_EQ(testing_support::read_text("rom.img"), "old") << int(kind);
+        EXPECT_EQ(testing_support::list_dir("."),
+                  (std::vector<std::string>{"rom.img", "rom.img.txt"}))
+            << int(kind);
     }
 }
 

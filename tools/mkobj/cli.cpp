@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "host/files.h"
+#include "host/staged_file.h"
 #include "host/standard_options.h"
 #include "tools/mkobj/fixture.h"
 
@@ -27,7 +28,8 @@ std::string default_output(const std::string& description) {
 
 // Through a temporary file and a rename: a failed run leaves an existing file as it was.
 bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return host::replace_file(path, path + ".mkobj-tmp", bytes);
+    host::staged_file out;
+    return out.create(path) && out.write(bytes) && out.commit(false);
 }
 
 } // namespace
@@ -54,7 +56,7 @@ int run(const std::vector<std::string>& args, host::console& con) {
         return 1;
     }
     if (output.empty()) output = default_output(description);
-    if (output == description || host::same_file(output, description)) {
+    if (host::names_one_of(output, {description})) {
         con.err << "mkobj: " << output << ": the output would replace the description\n";
         return 1;
     }

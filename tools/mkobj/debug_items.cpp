@@ -1,6 +1,5 @@
 #include "tools/mkobj/debug_items.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "host/bytes.h"
@@ -35,61 +34,46 @@ void put_type(token_reader& r, std::vector<uint8_t>& out) {
 
 } // namespace
 
-void put_debug_item(const char* what, uint8_t code, token_reader& r, std::vector<uint8_t>& out) {
-    if (std::strcmp(what, "memberkind") == 0) code = uint8_t(r.number("member kind", 0, 255));
-    out.push_back(code);
-    bool member = std::islower(static_cast<unsigned char>(what[0]));
-    if (member) {
-        put_name(out, r.name("member name"));
-        host::append_be16(out, uint32_t(r.number("member offset", 0, 0xFFFF)));
-        if (std::strcmp(what, "field") == 0) {
-            out.push_back(uint8_t(r.number("bit position", 0, 255)));
-            out.push_back(uint8_t(r.number("bit width", 0, 255)));
-        }
-        put_type(r, out);
-        return;
+void put_member(const char* what, uint8_t member_kind, token_reader& r, std::vector<uint8_t>& out) {
+    if (std::strcmp(what, "memberkind") == 0)
+        member_kind = uint8_t(r.number("member kind", 0, 255));
+    out.push_back(member_kind);
+    put_name(out, r.name("member name"));
+    host::append_be16(out, uint32_t(r.number("member offset", 0, 0xFFFF)));
+    if (std::strcmp(what, "field") == 0) {
+        out.push_back(uint8_t(r.number("bit position", 0, 255)));
+        out.push_back(uint8_t(r.number("bit width", 0, 255)));
     }
-    switch (code) {
-    case objfmt::DBG_BLOCK:
-    case objfmt::DBG_SOURCE_LINE:
-        host::append_be16(out, uint32_t(r.number(what, 0, 0xFFFF)));
-        break;
-    case objfmt::DBG_AUTO:
-    case objfmt::DBG_ARG:
-        put_name(out, r.name("name"));
-        host::append_be16(out, uint32_t(r.number("frame offset", -32768, 0xFFFF)));
-        put_type(r, out);
-        break;
-    case objfmt::DBG_REG:
-    case objfmt::DBG_ARG_REG:
-        put_name(out, r.name("name"));
-        out.push_back(uint8_t(r.number("register number", 0, 255)));
-        put_type(r, out);
-        break;
-    case objfmt::DBG_STATIC:
-    case objfmt::DBG_FILE_STATIC:
-        put_name(out, r.name("name"));
-        host::append_be16(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
-        put_type(r, out);
-        break;
-    case objfmt::DBG_GLOBAL:
-        host::append_be16(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
-        put_type(r, out);
-        break;
-    case objfmt::DBG_TYPEDEF:
-        put_name(out, r.name("name"));
-        put_type(r, out);
-        break;
-    case objfmt::DBG_STRUCT_TAG: put_name(out, r.name("name")); break;
-    case objfmt::DBG_STRUCT_DEF:
-        host::append_be16(out, uint32_t(r.number("tag number", 0, 0xFFFF)));
-        host::append_be16(out, uint32_t(r.number("member count", 0, 0xFFFF)));
-        host::append_be16(out, uint32_t(r.number("structure size", 0, 0xFFFF)));
-        break;
-    case objfmt::DBG_SOURCE_FILE:
-        put_name(out, r.name("name"));
-        host::append_be32(out, uint32_t(r.number("date", -0x80000000LL, 0xFFFFFFFFLL)));
-        break;
+    put_type(r, out);
+}
+
+void put_debug_item(const objfmt::item_row& row, token_reader& r, std::vector<uint8_t>& out) {
+    using objfmt::debug_operand;
+    out.push_back(row.first);
+    const objfmt::debug_layout& layout = objfmt::debug_layout_of(row.kind);
+    for (uint8_t k = 0; k < layout.count; ++k) {
+        switch (layout.operands[k]) {
+        case debug_operand::NUMBER:
+            host::append_be16(out, uint32_t(r.number(row.name, 0, 0xFFFF)));
+            break;
+        case debug_operand::SYMBOL:
+            host::append_be16(out, uint32_t(r.number("symbol number", 0, 0xFFFF)));
+            break;
+        case debug_operand::NAME: put_name(out, r.name("name")); break;
+        case debug_operand::FRAME:
+            host::append_be16(out, uint32_t(r.number("frame offset", -32768, 0xFFFF)));
+            break;
+        case debug_operand::REG: out.push_back(uint8_t(r.number("register number", 0, 255))); break;
+        case debug_operand::TYPE: put_type(r, out); break;
+        case debug_operand::STRUCT: // the members follow as member specs
+            host::append_be16(out, uint32_t(r.number("tag number", 0, 0xFFFF)));
+            host::append_be16(out, uint32_t(r.number("member count", 0, 0xFFFF)));
+            host::append_be16(out, uint32_t(r.number("structure size", 0, 0xFFFF)));
+            break;
+        case debug_operand::DATE:
+            host::append_be32(out, uint32_t(r.number("date", -0x80000000LL, 0xFFFFFFFFLL)));
+            break;
+        }
     }
 }
 

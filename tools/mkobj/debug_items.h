@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "objfmt/item_table.h"
 #include "tools/mkobj/tokens.h"
 
 namespace fixture {
 
-// Writes debug item `code` (`what` is its name: "DBG_AUTO", ...) or the member spec `member`,
-// `field` or `memberkind`, reading its operands from `r`.
-void put_debug_item(const char* what, uint8_t code, token_reader& r, std::vector<uint8_t>& out);
+// Writes a debug item of `row`, reading its operands from `r`.
+void put_debug_item(const objfmt::item_row& row, token_reader& r, std::vector<uint8_t>& out);
+
+// Writes the member spec `what` (member, field or memberkind) with its kind byte, reading its
+// operands from `r`.
+void put_member(const char* what, uint8_t member_kind, token_reader& r, std::vector<uint8_t>& out);
 
 } // namespace fixture

@@ -105,7 +105,7 @@ uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& ou
         objfmt::put_segrel(out, field.text == "dst", uint8_t(back));
         break;
     }
-    case operand_form::DEBUG: put_debug_item(row.name, code, r, out); break;
+    case operand_form::DEBUG: put_debug_item(row, r, out); break;
     }
     if (row.expression && row.kind != item_kind::EXPR) expressions = 1;
     return by_operand;
@@ -142,7 +142,7 @@ void add_word(const std::string& word, token_reader& r, item_stream& st) {
     if (const item_row* row = find_item(word)) return add_item(*row, r, st);
     if (const extra_word* m = find_member_word(word)) {
         take_slot(st);
-        put_debug_item(m->name, m->member_kind, r, st.bytes);
+        put_member(m->name, m->member_kind, r, st.bytes);
         return;
     }
     if (word == BYTES_WORD) {
