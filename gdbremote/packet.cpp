@@ -136,14 +136,9 @@ std::optional<std::vector<uint8_t>> from_hex(std::string_view hex) {
 }
 
 std::optional<uint32_t> parse_hex(std::string_view hex) {
-    if (hex.empty() || hex.size() > 8) return std::nullopt;
-    uint32_t value = 0;
-    for (char c : hex) {
-        const int d = hex_digit(c);
-        if (d < 0) return std::nullopt;
-        value = value << 4 | static_cast<uint32_t>(d);
-    }
-    return value;
+    const std::optional<uint64_t> value = hex.size() <= 8 ? host::hex_number(hex) : std::nullopt;
+    if (!value) return std::nullopt;
+    return static_cast<uint32_t>(*value);
 }
 
 std::optional<std::pair<std::string_view, std::string_view>> split(std::string_view text,
