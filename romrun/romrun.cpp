@@ -48,7 +48,7 @@ void refuse_output_over_inputs(const settings& s) {
         if (f) inputs.push_back(*f);
     if (s.input != "-") inputs.push_back(s.input);
     auto check = [&](const std::string& option, const std::string& out) {
-        if (host::output_names_one_of(out, inputs))
+        if (host::names_one_of(out, inputs))
             throw usage_error{option + " " + out + " would replace an input file"};
         if (!host::may_replace(out))
             throw usage_error{option + " " + out + " cannot be replaced by a plain file"};

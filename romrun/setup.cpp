@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "host/files.h"
-#include "host/paths.h"
 #include "host/print.h"
+#include "host/staged_file.h"
 #include "rom/read_error.h"
 #include "rom/rom_set.h"
 #include "romrun/exit_status.h"
@@ -130,8 +130,10 @@ void save_state(session& s) {
     }
     const std::string text = write_state(state);
     const std::string& path = *s.opts.save_state;
-    if (!host::replace_file(path, host::passing_name(path),
-                            std::vector<uint8_t>(text.begin(), text.end())))
+    host::staged_file file;
+    if (!file.create(path) ||
+        !file.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}) ||
+        !file.commit(false))
         throw usage_error{path + ": cannot write the state file: " + host::error_text()};
 }
 

@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "cpu/disassemble.h"
-#include "host/paths.h"
 #include "host/print.h"
 #include "romrun/exit_status.h"
 #include "romrun/session.h"
@@ -193,17 +192,13 @@ void remember(tracer& t, const std::string& line) {
 
 } // namespace
 
-tracer::~tracer() {
-    if (path.empty() || closed) return;
-    file.close();
-    host::remove_file(host::passing_name(path));
-}
-
 void open_trace(session& s) {
     s.trace = std::make_unique<tracer>();
-    s.trace->path = *s.opts.trace;
-    if (!s.trace->path.empty() && !s.trace->file.create(host::passing_name(s.trace->path)))
-        throw usage_error{s.trace->path + ": cannot write the trace: " + host::error_text()};
+    tracer& t = *s.trace;
+    t.path = *s.opts.trace;
+    if (!t.path.empty() &&
+        !(t.staged.create(t.path) && t.file.open_descriptor(t.staged.descriptor())))
+        throw usage_error{t.path + ": cannot write the trace: " + host::error_text()};
 }
 
 cpu::run_result run_traced(session& s, uint64_t max_instructions) {
@@ -260,11 +255,9 @@ void report_ending_fault(session& s, bool halted) {
 void close_trace(session& s) {
     tracer& t = *s.trace;
     if (t.path.empty()) return;
-    const std::string temp = host::passing_name(t.path);
-    t.closed = true;
-    if (!t.file.close() || t.failed || !host::rename_file(temp, t.path)) {
+    if (!t.file.close() || t.failed || !t.staged.commit(false)) {
         std::string cause = host::error_text();
-        host::remove_file(temp);
+        t.staged.discard();
         throw usage_error{t.path + ": cannot write the trace: " + cause};
     }
 }

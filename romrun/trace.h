@@ -27,6 +27,7 @@
 
 #include "cpu/core.h"
 #include "host/files.h"
+#include "host/staged_file.h"
 
 namespace romrun {
 
@@ -36,21 +37,17 @@ struct session;
 constexpr size_t REPORTED_INSTRUCTIONS = 32;
 
 struct tracer {
-    std::string path; // empty: the error output
-    host::out_file file;
+    std::string path;               // empty: the error output
+    host::staged_file staged;       // the trace file under a temporary name until it is whole
+    host::out_file file;            // writes into `staged`
     std::deque<std::string> recent; // the last REPORTED_INSTRUCTIONS lines
     cpu::counters seen;             // the core's counts when exceptions were last looked for
     bool failed = false;            // the file could not be written
-    bool closed = false;
 
-    tracer() = default;
-    tracer(const tracer&) = delete;
-    tracer& operator=(const tracer&) = delete;
-    // A run that ended early leaves no temporary file behind.
-    ~tracer();
+    // A run that ended early leaves no temporary file behind: `staged` removes it.
 };
 
-// Opens the trace file (its temporary name beside it); throws usage_error when it cannot.
+// Opens the trace file (under a temporary name beside it); throws usage_error when it cannot.
 void open_trace(session& s);
 // Runs up to `max_instructions` one at a time, each written to the trace, as cpu::run would.
 cpu::run_result run_traced(session& s, uint64_t max_instructions);

@@ -53,7 +53,7 @@ TEST(Trace, GoesToItsFileAndLeavesTheRunAsItWas) {
     EXPECT_EQ(to_file.err, "");
     run_result to_err = traced(code, {});
     EXPECT_EQ(read_text("trace.txt"), to_err.err);
-    EXPECT_FALSE(exists("trace.txt.$$$"));
+    EXPECT_EQ(list_dir("."), (std::vector<std::string>{"prog.sym", "rom", "trace.txt"}));
 
     run_result over_input = traced(code, {"--trace=rom"});
     EXPECT_EQ(over_input.status, 2);
