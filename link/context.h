@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "host/files.h"
 #include "imgfmt/image_layout.h"
 #include "objfmt/obj_reader.h"
+#include "rom/checksums.h"
 
 namespace romlink {
 
@@ -216,10 +218,10 @@ struct layout_result {
 // One checksum the link stores in the ROM, as check_checksums resolved it.
 struct checksum_slot {
     std::string symbol;
-    int algorithm = 0;    // rom::checksum_kind, or -1 for fixup32
-    uint32_t target = 0;  // fixup32's VALUE
-    uint32_t address = 0; // ROM address of the slot
-    unsigned width = 0;   // bytes of the slot
+    std::optional<rom::checksum_kind> kind; // none: fixup32
+    uint32_t target = 0;                    // fixup32's VALUE
+    uint32_t address = 0;                   // ROM address of the slot
+    unsigned width = 0;                     // bytes of the slot
 };
 
 struct image_state; // the output image writer (image.h)

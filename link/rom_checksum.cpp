@@ -1,10 +1,10 @@
 #include "link/rom_checksum.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "host/bytes.h"
+#include "host/hex.h"
 #include "link/arithmetic.h"
 #include "link/diagnostics.h"
 #include "link/image.h"
@@ -15,8 +15,7 @@ namespace romlink {
 
 namespace {
 
-constexpr int FIXUP32 = -1;
-constexpr const char* FIXUP_PREFIX = "fixup32=";
+constexpr std::string_view FIXUP_PREFIX = "fixup32=";
 
 // The ROM holds the image after its header: ROM address code base + n is file offset
 // header + n.
@@ -30,12 +29,12 @@ size_t file_offset(const context& ctx, uint32_t address) {
            (address - static_cast<uint32_t>(ctx.opt.opt_code_base));
 }
 
-std::optional<uint32_t> parse_hex_number(std::string text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x') text = text.substr(2);
-    if (text.empty() || text.size() > 8) return std::nullopt;
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
+// Up to 8 hexadecimal digits, with or without "0x".
+std::optional<uint32_t> parse_hex_number(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x') text.remove_prefix(2);
+    const std::optional<uint64_t> value = text.size() <= 8 ? host::hex_number(text) : std::nullopt;
+    if (!value) return std::nullopt;
+    return static_cast<uint32_t>(*value);
 }
 
 // A symbol of the root code (or an absolute one) gives its address; otherwise the text is a
@@ -90,17 +89,17 @@ std::optional<checksum_slot> resolve_request(context& ctx, const std::string& re
     slot.symbol = request.substr(0, eq);
     const std::string algorithm = request.substr(eq + 1);
     if (algorithm.starts_with(FIXUP_PREFIX)) {
-        std::optional<uint32_t> v = parse_hex_number(algorithm.substr(8));
+        std::optional<uint32_t> v =
+            parse_hex_number(std::string_view(algorithm).substr(FIXUP_PREFIX.size()));
         if (!v) {
             error(ctx, "--checksum %s: fixup32 needs a hexadecimal VALUE (fixup32=CAFEF00D)",
                   request.c_str());
             return std::nullopt;
         }
-        slot.algorithm = FIXUP32;
         slot.target = *v;
         slot.width = 4;
     } else if (std::optional<rom::checksum_kind> kind = rom::checksum_kind_named(algorithm)) {
-        slot.algorithm = static_cast<int>(*kind);
+        slot.kind = kind;
         slot.width = rom::checksum_width(*kind);
     } else {
         error(ctx,
@@ -128,7 +127,7 @@ std::optional<checksum_slot> resolve_request(context& ctx, const std::string& re
               ul(ctx.checksum_start), ul(ctx.checksum_end));
         return std::nullopt;
     }
-    if (slot.algorithm == FIXUP32 && (slot.address - ctx.checksum_start) % 4 != 0) {
+    if (!slot.kind && (slot.address - ctx.checksum_start) % 4 != 0) {
         error(ctx,
               "--checksum %s: a fixup32 slot must lie a multiple of 4 bytes from the "
               "range's start %06lx",
@@ -139,14 +138,12 @@ std::optional<checksum_slot> resolve_request(context& ctx, const std::string& re
 }
 
 uint32_t compute(const checksum_slot& slot, std::span<const uint8_t> range, size_t slot_at) {
-    const rom::checksum_kind kind = slot.algorithm == FIXUP32
-                                        ? rom::checksum_kind::sum32_words
-                                        : static_cast<rom::checksum_kind>(slot.algorithm);
-    rom::checksum c(kind);
+    // fixup32 makes the 32-bit word sum of the range come out at its VALUE.
+    rom::checksum c(slot.kind.value_or(rom::checksum_kind::sum32_words));
     c.feed(range.data(), slot_at);
     c.feed_repeated(0, slot.width);
     c.feed(range.data() + slot_at + slot.width, range.size() - slot_at - slot.width);
-    return slot.algorithm == FIXUP32 ? slot.target - c.value() : c.value();
+    return slot.kind ? c.value() : slot.target - c.value();
 }
 
 } // namespace
@@ -177,9 +174,9 @@ void store_checksums(context& ctx) {
         std::fill_n(range.begin() + (slot.address - ctx.checksum_start), slot.width, 0);
     std::vector<const checksum_slot*> order;
     for (const checksum_slot& slot : ctx.checksum_slots)
-        if (slot.algorithm != FIXUP32) order.push_back(&slot);
+        if (slot.kind) order.push_back(&slot);
     for (const checksum_slot& slot : ctx.checksum_slots)
-        if (slot.algorithm == FIXUP32) order.push_back(&slot);
+        if (!slot.kind) order.push_back(&slot);
     for (const checksum_slot* s : order) {
         const checksum_slot& slot = *s;
         const size_t at = slot.address - ctx.checksum_start;
@@ -188,11 +185,7 @@ void store_checksums(context& ctx) {
             range[at + i] = static_cast<uint8_t>(value >> 8 * (slot.width - 1 - i));
         if (ctx.opt.verbose)
             message(ctx, "Checksum %s of %06lx..%06lx at %06lx (%s): %0*lx",
-                    slot.algorithm == FIXUP32
-                        ? "fixup32"
-                        : std::string(
-                              rom::checksum_name(static_cast<rom::checksum_kind>(slot.algorithm)))
-                              .c_str(),
+                    slot.kind ? std::string(rom::checksum_name(*slot.kind)).c_str() : "fixup32",
                     ul(ctx.checksum_start), ul(ctx.checksum_end), ul(slot.address),
                     slot.symbol.c_str(), static_cast<int>(2 * slot.width), ul(value));
     }
