@@ -65,6 +65,14 @@ uint8_t* claim(context& ctx, size_t n) {
     return im.contents.data() + off;
 }
 
+// The n bytes at the cursor: `use` gets those that lie inside the image (where they lie, how
+// many), then a cursor that runs past the image's end is refused.
+template <typename Use> void claim_or_refuse(context& ctx, size_t n, Use use) {
+    const size_t inside = bytes_inside(ctx, n);
+    if (inside > 0) use(claim(ctx, inside), inside);
+    if (inside < n) refuse_cursor(ctx);
+}
+
 } // namespace
 
 void image_create(context& ctx) {
@@ -100,16 +108,13 @@ void image_seek(context& ctx, int32_t address) {
 }
 
 void image_put_bytes(context& ctx, std::span<const uint8_t> bytes) {
-    const size_t inside = bytes_inside(ctx, bytes.size());
-    if (inside > 0) std::memcpy(claim(ctx, inside), bytes.data(), inside);
-    if (inside < bytes.size()) refuse_cursor(ctx);
+    claim_or_refuse(ctx, bytes.size(),
+                    [&](uint8_t* at, size_t inside) { std::memcpy(at, bytes.data(), inside); });
 }
 
 // Zeros are written, not assumed: the bytes may have been placed before.
 void image_put_zeros(context& ctx, size_t n) {
-    const size_t inside = bytes_inside(ctx, n);
-    if (inside > 0) std::memset(claim(ctx, inside), 0, inside);
-    if (inside < n) refuse_cursor(ctx);
+    claim_or_refuse(ctx, n, [](uint8_t* at, size_t inside) { std::memset(at, 0, inside); });
 }
 
 void image_put_byte(context& ctx, uint8_t b) {
@@ -130,9 +135,7 @@ void image_put_long(context& ctx, uint32_t l) {
 
 uint16_t image_get_word(context& ctx) {
     uint8_t b[2];
-    const size_t inside = bytes_inside(ctx, 2);
-    if (inside > 0) std::memcpy(b, claim(ctx, inside), inside);
-    if (inside < 2) refuse_cursor(ctx);
+    claim_or_refuse(ctx, 2, [&](uint8_t* at, size_t inside) { std::memcpy(b, at, inside); });
     return host::get_be16(b);
 }
 
