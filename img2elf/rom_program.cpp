@@ -1,6 +1,7 @@
 #include "img2elf/rom_program.h"
 
 #include <algorithm>
+#include <array>
 
 #include "elfkit/failure.h"
 #include "imgfmt/image_layout.h"
@@ -46,11 +47,17 @@ void place_root_hunks(rom_program& p) {
 
 // The header's parts end at or below the top of the 32-bit address space. A part that runs
 // past it wraps its symbols around to 0, so this is checked before the listing is read.
+// The root hunks' bases and sizes, in hunk order.
+struct root_part {
+    uint32_t base, size;
+};
+std::array<root_part, imgfmt::FIRST_OVERLAY_HUNK> root_parts(const rom_program& p) {
+    return {{{p.code_base, p.code.size}, {p.data_base, p.data.size}, {p.udata_base, p.udata_size}}};
+}
+
 bool parts_fit(const rom_program& p) {
-    const uint32_t base[imgfmt::FIRST_OVERLAY_HUNK] = {p.code_base, p.data_base, p.udata_base};
-    const uint32_t size[imgfmt::FIRST_OVERLAY_HUNK] = {p.code.size, p.data.size, p.udata_size};
-    for (unsigned i = 0; i < imgfmt::FIRST_OVERLAY_HUNK; ++i)
-        if (uint64_t{base[i]} + size[i] > 0x100000000ull) return false;
+    for (const root_part& part : root_parts(p))
+        if (uint64_t{part.base} + part.size > 0x100000000ull) return false;
     return true;
 }
 
@@ -60,10 +67,11 @@ bool parts_fit(const rom_program& p) {
 // with overlays does not belong to an image without them.
 bool listing_matches(rom_program& p, uint64_t file_payload) {
     const auto& hunks = p.listing.hunks;
-    const uint32_t org[imgfmt::FIRST_OVERLAY_HUNK] = {p.code_base, p.data_base, p.udata_base};
-    const uint32_t size[imgfmt::FIRST_OVERLAY_HUNK] = {p.code.size, p.data.size, p.udata_size};
+    const auto parts = root_parts(p);
     for (unsigned i = 0; i < imgfmt::FIRST_OVERLAY_HUNK; ++i)
-        if (hunks[i].org() != org[i] || hunks[i].end() != uint32_t(org[i] + size[i])) return false;
+        if (hunks[i].org() != parts[i].base ||
+            hunks[i].end() != uint32_t(parts[i].base + parts[i].size))
+            return false;
     uint64_t offset = uint64_t{p.code.size} + p.data.size;
     for (unsigned i = imgfmt::FIRST_OVERLAY_HUNK; i < hunks.size(); ++i) {
         if (hunks[i].org() != 0) return false;
