@@ -101,13 +101,12 @@ bool assembler_default(const input_section& s) {
 
 void check_alignment(mapper& m, const input_section& s, part p) {
     if (s.align <= 2) return;
-    const std::string asks = "section " + s.name + ": asks for alignment " +
-                             std::to_string(s.align) + ", placed at an even offset of the " +
-                             PART_NAMES[size_t(p)];
-    if (assembler_default(s) || s.size == 0) return m.note(asks);
-    if (m.opt.even_alignment) return m.warn(asks + " (--align=even)");
-    m.error("section " + s.name + ": asks for alignment " + std::to_string(s.align) +
-            ", but the linker places sections at even addresses only: " + ALIGN_ADVICE);
+    const std::string asks =
+        "section " + s.name + ": asks for alignment " + std::to_string(s.align);
+    const std::string placed = asks + ", placed at an even offset of the " + PART_NAMES[size_t(p)];
+    if (assembler_default(s) || s.size == 0) return m.note(placed);
+    if (m.opt.even_alignment) return m.warn(placed + " (--align=even)");
+    m.error(asks + ", but the linker places sections at even addresses only: " + ALIGN_ADVICE);
 }
 
 } // namespace

@@ -78,13 +78,13 @@ objfmt::symbol_out record_for(mapper& m, const input_symbol& s) {
         // A common block of no bytes still has an address; a value of 0 would make the record
         // a plain reference, left undefined.
         rec.value = s.size == 0 ? 1 : s.size;
+        const std::string asks =
+            label + ": common block asks for alignment " + std::to_string(s.value);
         if (s.value > 2 && m.opt.even_alignment)
-            m.warn(label + ": common block asks for alignment " + std::to_string(s.value) +
-                   ", gets 2 (--align=even)");
+            m.warn(asks + ", gets 2 (--align=even)");
         else if (s.value > 2)
-            m.error(
-                label + ": common block asks for alignment " + std::to_string(s.value) +
-                ", but the linker places common blocks at even addresses only: " + ALIGN_ADVICE);
+            m.error(asks + ", but the linker places common blocks at even addresses only: " +
+                    ALIGN_ADVICE);
     } else if (s.shndx == SECTION_ABS) {
         rec.kind = weak ? objfmt::KIND_WK : objfmt::KIND_AB;
         rec.value = s.value;
