@@ -171,7 +171,8 @@ run_result step(core& c) {
 }
 
 void request_stop(core& c) {
-    c.m->stop_requested = true;
+    // The run loop looks at the request only with its attention raised.
+    c.m->stop_requested = c.m->attention = true;
 }
 
 registers get_registers(const core& c) {

@@ -35,9 +35,7 @@ std::string vector_name(int v) {
 
 // The exceptions a fault report follows: errors, not the program's own traps.
 bool is_fault(int v) {
-    return v == cpu::vector::BUS_ERROR || v == cpu::vector::ADDRESS_ERROR ||
-           v == cpu::vector::ILLEGAL || v == cpu::vector::ZERO_DIVIDE ||
-           v == cpu::vector::PRIVILEGE || v == cpu::vector::LINE_A || v == cpu::vector::LINE_F;
+    return std::ranges::find(FAULT_VECTORS, v) != std::end(FAULT_VECTORS);
 }
 
 void write(session& s, const std::string& line) {

@@ -241,13 +241,17 @@ TEST(exceptions, a_chosen_vector_stops_the_run_before_it_is_taken) {
 }
 
 TEST(exceptions, the_board_stops_the_run_after_the_instruction) {
-    fixture f;
-    load(f, "move.w %d0,0x3000\n nop\n nop", "");
-    f.board.stop_address = 0x3000;
-    cpu::run_result r = cpu::run(f.core, 10);
-    EXPECT_EQ(r.reason, cpu::stop_reason::board);
-    EXPECT_EQ(r.instructions, 1u);
-    EXPECT_EQ(cpu::run(f.core, 2).reason, cpu::stop_reason::limit);
+    // By its answer to the cycle, and by request_stop from the callback.
+    for (bool by_request : {false, true}) {
+        fixture f;
+        load(f, "nop\n move.w %d0,0x3000\n nop\n nop", "");
+        f.board.stop_address = 0x3000;
+        if (by_request) f.board.stop_by_request = &f.core;
+        cpu::run_result r = cpu::run(f.core, 10);
+        EXPECT_EQ(r.reason, cpu::stop_reason::board) << by_request;
+        EXPECT_EQ(r.instructions, 2u) << by_request;
+        EXPECT_EQ(cpu::run(f.core, 2).reason, cpu::stop_reason::limit) << by_request;
+    }
 }
 
 TEST(exceptions, rom_pages_send_writes_to_the_board) {

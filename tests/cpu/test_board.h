@@ -17,8 +17,9 @@ struct test_board : cpu::board {
     int resets = 0;
     std::vector<int> acknowledged;
     int level_after_acknowledge = 0;
-    uint32_t stop_address = 0xffffffff;  // a write here answers bus::ok_then_stop
-    uint32_t readonly_from = 0xffffffff; // writes at or above this address are bus errors
+    uint32_t stop_address = 0xffffffff;   // a write here answers bus::ok_then_stop
+    cpu::core* stop_by_request = nullptr; // set: that write calls request_stop and answers ok
+    uint32_t readonly_from = 0xffffffff;  // writes at or above this address are bus errors
     uint32_t readonly_to = 0;
 
     bool present(uint32_t address, uint32_t bytes) const {
@@ -41,13 +42,19 @@ struct test_board : cpu::board {
     cpu::bus write_byte(uint32_t address, cpu::function_code, uint8_t value) override {
         if (!present(address, 1) || !writable(address)) return cpu::bus::error;
         memory[address] = value;
-        return address == stop_address ? cpu::bus::ok_then_stop : cpu::bus::ok;
+        return stop_after(address);
     }
     cpu::bus write_word(uint32_t address, cpu::function_code, uint16_t value) override {
         if (!present(address, 2) || !writable(address)) return cpu::bus::error;
         memory[address] = uint8_t(value >> 8);
         memory[address + 1] = uint8_t(value);
-        return address == stop_address ? cpu::bus::ok_then_stop : cpu::bus::ok;
+        return stop_after(address);
+    }
+    cpu::bus stop_after(uint32_t address) {
+        if (address != stop_address) return cpu::bus::ok;
+        if (!stop_by_request) return cpu::bus::ok_then_stop;
+        cpu::request_stop(*stop_by_request);
+        return cpu::bus::ok;
     }
     void reset_devices() override { ++resets; }
     int acknowledge_interrupt(int level) override {
