@@ -59,6 +59,12 @@ void check_chip_set(const std::vector<chip_file>& files, lane first_lane, unsign
                              " bytes, but " + files[0].records.name + " holds " +
                              lane_name(first_lane) +
                              " bytes; give the files of one ROM set (all bytes, or even and odd)"};
+        if (f.place.swapped != files[0].place.swapped)
+            throw read_error{f.records.name + ": " +
+                             (f.place.swapped ? "holds words with their bytes swapped"
+                                              : "holds words in their own byte order") +
+                             ", but " + files[0].records.name +
+                             " does not; give the files of one ROM set"};
         auto [it, fresh] = seen.emplace(std::pair{f.place.which, f.place.number}, &f.records.name);
         if (!fresh)
             throw read_error{f.records.name + ": chip " + host::format("%02X", f.place.number) +
@@ -171,7 +177,7 @@ rom_contents read_rom_files(const std::vector<std::string>& paths,
         files.push_back({place, parse_record_text(path, text)});
         if (!place.from_name && paths.size() != 1)
             throw read_error{path + ": its name does not say which chip it holds; name the "
-                                    "files as the generators do (.e00, .o00, .m00, .h00)"};
+                                    "files as the generators do (.e00, .o00, .m00, .h00, .w00)"};
     }
     unsigned chips = 0;
     for (const chip_file& f : files)

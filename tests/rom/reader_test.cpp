@@ -189,7 +189,7 @@ TEST(RomFiles, RefusesSetsThatAreNotOneRom) {
     scratch_dir dir;
     const std::string pair = "S1050000AABB95\nS9030000FC\n";
     for (const char* name :
-         {"t.e00", "t.o00", "t.e01", "t.o01", "t.m00", "t.o02", "u.e00", "plain"})
+         {"t.e00", "t.o00", "t.e01", "t.o01", "t.m00", "t.o02", "u.e00", "plain", "t.w01"})
         write_text(name, pair);
     write_text("big.e00", "S1050800AABB8D\nS9030000FC\n");
     write_text("big.o00", pair);
@@ -243,7 +243,11 @@ TEST(RomFiles, RefusesSetsThatAreNotOneRom) {
         {{"plain", "t.o00"},
          {},
          "plain: its name does not say which chip it holds; name the "
-         "files as the generators do (.e00, .o00, .m00, .h00)"},
+         "files as the generators do (.e00, .o00, .m00, .h00, .w00)"},
+        {{"t.m00", "t.w01"},
+         1024,
+         "t.w01: holds words with their bytes swapped, but t.m00 does not; give the files of "
+         "one ROM set"},
         {{"missing.e00"}, {}, "missing.e00: cannot read the file: No such file or directory"},
     };
     for (const auto& c : cases)
