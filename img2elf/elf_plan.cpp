@@ -116,6 +116,9 @@ std::vector<elf_segment> build_segments(const rom_program& p, const std::vector<
         if (joins) {
             elf_segment& s = segments.back();
             extend(s, pt);
+            // Code is loaded where it runs, so a segment it joins (data below it, in its page)
+            // is loaded so too, not from the ROM copy of the data.
+            if (pt.kind == CODE) s.paddr = s.vaddr;
             s.flags = merge ? (PF_R | PF_W | PF_X) : (s.flags | pt.flags);
         } else {
             elf_segment s;

@@ -117,6 +117,14 @@ TEST(Plan, SegmentsForEachLayout) {
          bases(0x100400, 0x100200),
          true,
          {{0x100000, 0x100000, 0x410, 0x410, RWX}}},
+        {"data below the code in its page, merged: loaded where it runs, as the code",
+         [] {
+             layout l = bases(0x100000, 0x200000);
+             l.code_base = 0x100100;
+             return l;
+         }(),
+         true,
+         {{0x100000, 0x100000, 0x200, 0x200, RWX}, {0x200000, 0x200000, 0, 0x20, RW}}},
         {"udata in the next page: a segment of its own",
          bases(0x200000, 0x202000),
          true,
