@@ -71,7 +71,10 @@ struct site {
     void reach_own_address() {
         if (executable() || s.how != symbol_ref::GLOBAL) return;
         if (s.where == part::CODE) s.how = symbol_ref::PART_LOCAL;
-        if (s.where == part::NONE) m.warn(place_text() + FAR_FUNCTION_WARNING);
+        // Only an undefined symbol may be another module's function: an absolute symbol or a
+        // common block never has a slot.
+        if (s.where == part::NONE && m.obj.symbols[r.sym].shndx == 0)
+            m.warn(place_text() + FAR_FUNCTION_WARNING);
     }
     int word_before(uint32_t back) const { // the big-endian word `back` bytes before the field
         if (sec_off < back || sec_off - back + 2 > sec.bytes.size()) return -1;

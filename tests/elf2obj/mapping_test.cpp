@@ -226,6 +226,23 @@ t.o: warning: section .data, offset 0x2: R_68K_16 against f: an address in a 16-
 t.o: warning: section .data, offset 0x4: R_68K_PC16 against ext: a 16-bit displacement in data: the linker cuts the value to it without checking that it fits
 t.o: warning: section .data, offset 0x4: R_68K_PC16 against ext: a function of another module that has a jump-table slot is reached here as its slot, not itself: store the address in a long, or define the function in this module
 )"},
+    {"word_of_common",
+     "a word in data against a common block: cut to 16 bits, but no slot to warn of",
+     R"(
+	.data
+	.comm	blk,4,2
+	.word	blk
+)",
+     {},
+     R"(Code (0000): Use Data
+Data (0000): GBLSYM 0, blk
+Data (0002): TheEnd
+)",
+     R"(module t magic 0x414a flags 0x0 code 0 data 2 bss 0
+named un global|data 0x4 blk data=1
+)",
+     R"(t.o: warning: section .data, offset 0x0: R_68K_16 against blk: an address in a 16-bit field: the linker cuts the value to it without checking that it fits
+)"},
     {"locals_prefix_entry",
      "--keep-locals, --prefix and --entry",
      R"(
