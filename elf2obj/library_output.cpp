@@ -3,8 +3,8 @@
 #include <cctype>
 #include <ostream>
 
-#include "elf2obj/output_file.h"
 #include "elfkit/failure.h"
+#include "host/staged_file.h"
 #include "lib/library_writer.h"
 #include "order/ordering.h"
 #include "order/read_modules.h"
@@ -89,7 +89,7 @@ void write_library(const std::string& input, const std::string& out,
     }
     warn_of_cycles(input, result, members, con);
 
-    output_file lib_out;
+    host::staged_out_file lib_out;
     if (!lib_out.create(out)) fail(input, out + ": cannot write: " + host::error_text());
     lib::library_writer w;
     lib::write_result r = lib::begin_library(w, lib_out.file);
@@ -102,7 +102,7 @@ void write_library(const std::string& input, const std::string& out,
         r = lib::add_module(w, h, in, pos[e.item]);
         if (r != lib::write_result::OK) fail(members[e.item].label, library_failure(r));
     }
-    if (r != lib::write_result::OK || !lib::finish_library(w) || !lib_out.commit())
+    if (r != lib::write_result::OK || !lib::finish_library(w) || !lib_out.commit(false))
         fail(input, out + ": cannot write: " + host::error_text());
 }
 

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "host/files.h"
+
 namespace host {
 
 class staged_file {
@@ -32,6 +34,19 @@ class staged_file {
   private:
     int fd_ = -1;
     std::string final_name_, temp_name_;
+};
+
+// A staged file written through the buffered writer, for a writer that streams its output or
+// seeks back to finish it (a library's directory, a trace).
+struct staged_out_file {
+    staged_file staged;
+    out_file file; // writes into `staged`; destroyed first, so it never writes to a closed file
+
+    bool create(const std::string& final_name) {
+        return staged.create(final_name) && file.open_descriptor(staged.descriptor());
+    }
+    // Flushes the writer, then commits the staged file; false when any write failed.
+    bool commit(bool executable) { return file.close() && staged.commit(executable); }
 };
 
 } // namespace host

@@ -44,7 +44,9 @@ void write(session& s, const std::string& line) {
         s.con.err << line << '\n';
         return;
     }
-    if (!t.file.write(line.data(), line.size()) || !t.file.put('\n')) t.failed = true;
+    // A failed write is remembered by the writer and refuses the commit.
+    t.out.file.write(line.data(), line.size());
+    t.out.file.put('\n');
 }
 
 // Memory as the program left it, without touching a device; false where nothing is.
@@ -194,8 +196,7 @@ void open_trace(session& s) {
     s.trace = std::make_unique<tracer>();
     tracer& t = *s.trace;
     t.path = *s.opts.trace;
-    if (!t.path.empty() &&
-        !(t.staged.create(t.path) && t.file.open_descriptor(t.staged.descriptor())))
+    if (!t.path.empty() && !t.out.create(t.path))
         throw usage_error{t.path + ": cannot write the trace: " + host::error_text()};
 }
 
@@ -253,9 +254,9 @@ void report_ending_fault(session& s, bool halted) {
 void close_trace(session& s) {
     tracer& t = *s.trace;
     if (t.path.empty()) return;
-    if (!t.file.close() || t.failed || !t.staged.commit(false)) {
+    if (!t.out.commit(false)) {
         std::string cause = host::error_text();
-        t.staged.discard();
+        t.out.staged.discard();
         throw usage_error{t.path + ": cannot write the trace: " + cause};
     }
 }

@@ -38,13 +38,10 @@ constexpr size_t REPORTED_INSTRUCTIONS = 32;
 
 struct tracer {
     std::string path;               // empty: the error output
-    host::staged_file staged;       // the trace file under a temporary name until it is whole
-    host::out_file file;            // writes into `staged`
+    host::staged_out_file out;      // the trace file under a temporary name until it is whole
     std::deque<std::string> recent; // the last REPORTED_INSTRUCTIONS lines
     cpu::counters seen;             // the core's counts when exceptions were last looked for
-    bool failed = false;            // the file could not be written
-
-    // A run that ended early leaves no temporary file behind: `staged` removes it.
+    // A run that ended early leaves no temporary file behind: `out` removes it.
 };
 
 // Opens the trace file (under a temporary name beside it); throws usage_error when it cannot.
