@@ -136,7 +136,7 @@ std::optional<std::vector<uint8_t>> from_hex(std::string_view hex) {
 }
 
 std::optional<uint32_t> parse_hex(std::string_view hex) {
-    const std::optional<uint64_t> value = hex.size() <= 8 ? host::hex_number(hex) : std::nullopt;
+    const std::optional<uint64_t> value = host::hex_number(hex, 8);
     if (!value) return std::nullopt;
     return static_cast<uint32_t>(*value);
 }

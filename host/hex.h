@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,9 +28,10 @@ inline int hex_digit(char c) {
     return detail::HEX_VALUES[static_cast<unsigned char>(c)];
 }
 
-// The value of 1 to 16 hexadecimal digits, no prefix; nullopt for anything else.
-inline std::optional<uint64_t> hex_number(std::string_view digits) {
-    if (digits.empty() || digits.size() > 16) return std::nullopt;
+// The value of 1 to `most` (at most 16) hexadecimal digits, no prefix; nullopt for anything
+// else.
+inline std::optional<uint64_t> hex_number(std::string_view digits, size_t most = 16) {
+    if (digits.empty() || digits.size() > most || digits.size() > 16) return std::nullopt;
     uint64_t value = 0;
     for (char c : digits) {
         const int d = hex_digit(c);

@@ -32,7 +32,7 @@ size_t file_offset(const context& ctx, uint32_t address) {
 // Up to 8 hexadecimal digits, with or without "0x".
 std::optional<uint32_t> parse_hex_number(std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x') text.remove_prefix(2);
-    const std::optional<uint64_t> value = text.size() <= 8 ? host::hex_number(text) : std::nullopt;
+    const std::optional<uint64_t> value = host::hex_number(text, 8);
     if (!value) return std::nullopt;
     return static_cast<uint32_t>(*value);
 }

@@ -82,10 +82,11 @@ uint32_t put_item(const item_row& row, token_reader& r, std::vector<uint8_t>& ou
         if (row.kind == item_kind::MEDINT) {
             objfmt::put_number12(out, code, uint32_t(r.number(row.name, -2048, 2047) + 2048));
         } else if (row.kind == item_kind::SPACE) {
-            by_operand = uint32_t(r.number(row.name, 1, 4096));
+            by_operand = uint32_t(r.number(row.name, 1, objfmt::NUMBER12_REACH));
             objfmt::put_number12(out, code, by_operand - 1);
         } else {
-            objfmt::put_number12(out, code, uint32_t(r.number(row.name, 0, 4095)));
+            objfmt::put_number12(out, code,
+                                 uint32_t(r.number(row.name, 0, objfmt::NUMBER12_REACH - 1)));
         }
         break;
     case operand_form::U16:

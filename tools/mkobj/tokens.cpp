@@ -3,23 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/hex.h"
+
 namespace fixture {
 
 void fail(int line, const std::string& what) {
     throw description_error("line " + std::to_string(line) + ": " + what);
 }
 
+using host::hex_digit;
+
 namespace {
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Reads a quoted token starting at text[i] == '"'; leaves i after the closing quote.
