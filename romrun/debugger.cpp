@@ -57,14 +57,9 @@ void stop_at_faults(session& s, bool stop) {
 void map_watched_pages(session& s) {
     debugger& d = *s.gdb;
     map_plain_memory(s);
-    for (const gdbremote::watchpoint& w : d.stub.watchpoints) {
-        const uint32_t first = w.address & ~(cpu::PAGE_SIZE - 1);
-        const uint64_t end = uint64_t{w.address} + w.length;
-        cpu::unmap_memory(
-            s.core, first,
-            static_cast<uint32_t>(std::min<uint64_t>(end - first + cpu::PAGE_SIZE - 1, 1u << 24)) &
-                ~(cpu::PAGE_SIZE - 1));
-    }
+    // unmap_memory clears every page the range touches, up to the end of the address space.
+    for (const gdbremote::watchpoint& w : d.stub.watchpoints)
+        cpu::unmap_memory(s.core, w.address, w.length);
 }
 
 bool watch_matches(const gdbremote::watchpoint& w, uint32_t address, bool write) {
