@@ -90,6 +90,23 @@ std::optional<gdbremote::event> next_event(debugger& d, int wait_ms) {
     return e;
 }
 
+// Whether gdb sent Ctrl-C while the program runs: what the socket holds is read without
+// waiting, and an interrupt is taken from among the events, also behind a packet; packets wait
+// for the stop.
+bool interrupted(debugger& d) {
+    std::optional<std::string> bytes = d.client.read(0);
+    if (!bytes) {
+        d.attached = false;
+        return false;
+    }
+    for (gdbremote::event& e : d.reader.feed(*bytes))
+        d.pending.push_back(std::move(e));
+    auto it = std::ranges::find(d.pending, gdbremote::event::interrupt, &gdbremote::event::what);
+    if (it == d.pending.end()) return false;
+    d.pending.erase(it);
+    return true;
+}
+
 void let_go(session& s) {
     debugger& d = *s.gdb;
     d.attached = false;
@@ -236,13 +253,7 @@ cpu::run_result run_debugged(session& s, uint64_t max_instructions) {
                 stop_for_gdb(d, {gdbremote::signal::TRAP, std::nullopt, 0});
                 break;
             }
-            // Ctrl-C while running; any other packet waits for the stop.
-            if (std::optional<gdbremote::event> e = next_event(d, 0)) {
-                if (e->what == gdbremote::event::interrupt)
-                    stop_for_gdb(d, {gdbremote::signal::INT, std::nullopt, 0});
-                else
-                    d.pending.push_front(std::move(*e));
-            }
+            if (interrupted(d)) stop_for_gdb(d, {gdbremote::signal::INT, std::nullopt, 0});
             break;
         }
     }
