@@ -26,19 +26,23 @@ socket_handle& socket_handle::operator=(socket_handle&& other) noexcept {
 
 namespace {
 
-bool ready(int fd, int wait_ms) {
+// Whether bytes (or the end of the connection) wait to be read; nullopt when poll itself
+// fails, which the caller takes as a connection gone rather than as nothing come in time.
+std::optional<bool> ready(int fd, int wait_ms) {
     pollfd p{fd, POLLIN, 0};
     for (;;) {
         int n = ::poll(&p, 1, wait_ms);
         if (n >= 0) return n > 0;
-        if (errno != EINTR) return false;
+        if (errno != EINTR) return std::nullopt;
     }
 }
 
 } // namespace
 
 std::optional<std::string> tcp_client::read(int wait_ms) {
-    if (!ready(socket.fd(), wait_ms)) return std::string();
+    const std::optional<bool> readable = ready(socket.fd(), wait_ms);
+    if (!readable) return std::nullopt;
+    if (!*readable) return std::string();
     char buffer[4096];
     for (;;) {
         ssize_t n = ::recv(socket.fd(), buffer, sizeof buffer, 0);
@@ -72,7 +76,7 @@ std::optional<tcp_client> tcp_server::accept() {
 }
 
 void tcp_server::refuse_waiting() {
-    while (ready(socket.fd(), 0)) {
+    while (ready(socket.fd(), 0).value_or(false)) {
         int fd = ::accept(socket.fd(), nullptr, nullptr);
         if (fd < 0) return;
         ::close(fd);
