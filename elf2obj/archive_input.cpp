@@ -34,7 +34,9 @@ int64_t bsd_name_length(const char* raw_name) {
     if (!raw_name || std::strncmp(raw_name, BSD_NAME_PREFIX, BSD_NAME_PREFIX_SIZE) != 0) return -1;
     int64_t n = 0;
     const char* p = raw_name + BSD_NAME_PREFIX_SIZE;
-    for (; *p >= '0' && *p <= '9' && n < 100000; ++p)
+    // The raw name field holds at most 13 digits after the prefix: every one is read, so an
+    // impossible length is refused as one, not cut to a plausible one.
+    for (; *p >= '0' && *p <= '9' && n < INT64_MAX / 10 - 9; ++p)
         n = n * 10 + (*p - '0');
     return p == raw_name + BSD_NAME_PREFIX_SIZE ? -1 : n;
 }

@@ -21,6 +21,9 @@ std::vector<std::string> options_of(uint8_t control) {
     if (control & 0x10) args.push_back("--prefix=_");
     if (control & 0x20) args.push_back("--weak=error");
     if (control & 0x40) args.insert(args.end(), {"--entry", "main"});
+    // Weak definitions and alignment beyond 2 are refused by default: accepted, they reach
+    // the mapping and the module checks below.
+    if (control & 0x80) args.insert(args.end(), {"--weak=strong", "--align=even"});
     args.push_back("t.o");
     return args;
 }
